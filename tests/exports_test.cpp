@@ -1,0 +1,133 @@
+// What a host binds to: the export table, the import table (only Windows' own DLLs), the image
+// flags, and the exports' indifference to the parameters they ignore.
+#include "host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+
+using ExportsTest = HostTest;
+
+// The PE headers of a module mapped in this process.
+static const IMAGE_NT_HEADERS64 *NtHeaders(HMODULE m)
+{
+    auto base = reinterpret_cast<const BYTE *>(m);
+    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    return reinterpret_cast<const IMAGE_NT_HEADERS64 *>(base + dos->e_lfanew);
+}
+
+template <typename T> static const T *AtRva(HMODULE m, DWORD rva)
+{
+    return reinterpret_cast<const T *>(reinterpret_cast<const BYTE *>(m) + rva);
+}
+
+TEST_F(ExportsTest, ExportsExactlySixNamesAtOrdinalsOneToSix)
+{
+    const char *const names[] = {"disable", "enable", "holdMouse", "init", "isHotKeyPressed", "releaseMouse"};
+    const IMAGE_DATA_DIRECTORY &dir = NtHeaders(lib.module)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    ASSERT_NE(dir.VirtualAddress, 0u);
+    auto exp = AtRva<IMAGE_EXPORT_DIRECTORY>(lib.module, dir.VirtualAddress);
+    EXPECT_STREQ(AtRva<char>(lib.module, exp->Name), "Morvanec2DLLx64.dll");
+    EXPECT_EQ(exp->Base, 1u);
+    ASSERT_EQ(exp->NumberOfFunctions, 6u);
+    ASSERT_EQ(exp->NumberOfNames, 6u);
+    auto nameRvas = AtRva<DWORD>(lib.module, exp->AddressOfNames);
+    auto nameOrdinals = AtRva<WORD>(lib.module, exp->AddressOfNameOrdinals);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_STREQ(AtRva<char>(lib.module, nameRvas[i]), names[i]);
+        EXPECT_EQ(nameOrdinals[i] + exp->Base, static_cast<DWORD>(i + 1)) << names[i];
+        FARPROC byName = GetProcAddress(lib.module, names[i]);
+        FARPROC byOrdinal = GetProcAddress(lib.module, MAKEINTRESOURCEA(i + 1));
+        EXPECT_TRUE(byName && byName == byOrdinal) << names[i];
+    }
+}
+
+TEST_F(ExportsTest, ImportsOnlyTheWindowsCallsItMakes)
+{
+    const std::set<std::pair<std::string, std::string>> allowed = {
+        {"KERNEL32.DLL", "GetCurrentThreadId"},
+        {"USER32.DLL", "CallNextHookEx"},
+        {"USER32.DLL", "ClientToScreen"},
+        {"USER32.DLL", "GetCursorPos"},
+        {"USER32.DLL", "GetKeyboardState"},
+        {"USER32.DLL", "ScreenToClient"},
+        {"USER32.DLL", "SendMessageA"},
+        {"USER32.DLL", "SetCursorPos"},
+        {"USER32.DLL", "SetWindowsHookExA"},
+        {"USER32.DLL", "ShowCursor"},
+        {"USER32.DLL", "UnhookWindowsHookEx"},
+    };
+    std::set<std::pair<std::string, std::string>> imported;
+    const IMAGE_DATA_DIRECTORY &dir = NtHeaders(lib.module)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto d = AtRva<IMAGE_IMPORT_DESCRIPTOR>(lib.module, dir.VirtualAddress); d->Name; d++) {
+        std::string dll = AtRva<char>(lib.module, d->Name);
+        std::transform(dll.begin(), dll.end(), dll.begin(), ::toupper);
+        for (auto t = AtRva<IMAGE_THUNK_DATA64>(lib.module, d->OriginalFirstThunk); t->u1.AddressOfData; t++) {
+            ASSERT_FALSE(IMAGE_SNAP_BY_ORDINAL64(t->u1.Ordinal)) << dll << " imported by ordinal";
+            auto byName = AtRva<IMAGE_IMPORT_BY_NAME>(lib.module, static_cast<DWORD>(t->u1.AddressOfData));
+            imported.insert({dll, reinterpret_cast<const char *>(byName->Name)});
+        }
+    }
+    for (const auto &i : imported)
+        EXPECT_TRUE(allowed.count(i)) << "unexpected import " << i.first << "!" << i.second;
+    // A missing GetCurrentThreadId or SetWindowsHookExA would mean the hook is made some other way.
+    EXPECT_TRUE(imported.count({"KERNEL32.DLL", "GetCurrentThreadId"}));
+    EXPECT_TRUE(imported.count({"USER32.DLL", "SetWindowsHookExA"}));
+}
+
+TEST_F(ExportsTest, ImageKeepsAslrAndDepAndHasNoTimeStamp)
+{
+    const IMAGE_NT_HEADERS64 *nt = NtHeaders(lib.module);
+    EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+    EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_DLL);
+    EXPECT_EQ(nt->FileHeader.TimeDateStamp, 0u);
+    const WORD flags = IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT |
+                       IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA;
+    EXPECT_EQ(nt->OptionalHeader.DllCharacteristics & flags, flags);
+}
+
+TEST_F(ExportsTest, IgnoredParametersChangeNothing)
+{
+    struct Junk {
+        intptr_t first;
+        double second;
+        intptr_t third, fourth;
+    };
+    const Junk junk[] = {
+        {0, 0.0, 0, 0},
+        {-1, 97.0, INTPTR_MAX, INTPTR_MIN},
+        {reinterpret_cast<intptr_t>(a->hwnd), NAN, 1, -1},
+        {0x7FFE0000, -1e308, 0x1234, 42},
+    };
+    EnableOnA();
+    for (const Junk &j : junk) {
+        SCOPED_TRACE(testing::Message() << "junk " << j.first << ", " << j.second);
+        EXPECT_EQ(lib.init(j.first, j.second, j.third, j.fourth), 0.0);
+        EXPECT_EQ(lib.enable(j.first, j.second, j.third, j.fourth), 1.0);
+        EXPECT_EQ(lib.isHotKeyPressed(j.first, j.second, j.third, j.fourth), 0.0f);
+
+        // Only the second parameter of holdMouse counts.
+        HoldAt(10, 20, 'a');
+        lib.Release();
+        SetCursorPos(500, 400);
+        EXPECT_EQ(lib.holdMouse(j.first, 'c', j.third, j.fourth), 0.0);
+        a->log.clear();
+        a->Post(WM_MOUSEMOVE, kPosted, 0);
+        Pump();
+        ASSERT_EQ(a->log.size(), 3u);
+        EXPECT_EQ(a->log[0].wParam, static_cast<WPARAM>('C'));
+        EXPECT_EQ(lib.isHotKeyPressed(j.first, j.second, j.third, j.fourth), 1.0f);
+        EXPECT_EQ(lib.releaseMouse(j.first, j.second, j.third, j.fourth), 0.0);
+        EXPECT_EQ(CursorCount(), counterAtStart);
+
+        // Reset the flag for the next round: a key-up with the hot key up.
+        lib.Hold('c');
+        a->Post(WM_KEYUP, 'C', 0);
+        Pump();
+        lib.Release();
+        EXPECT_EQ(lib.disable(j.first, j.second, j.third, j.fourth), 0.0);
+        EXPECT_EQ(lib.Enable(), 1.0);
+    }
+}

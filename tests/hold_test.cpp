@@ -1,0 +1,171 @@
+// holdMouse and releaseMouse: the held point, the cursor and its display counter, the hot key
+// chosen by the host key code (the whole translation table and the codes outside it).
+#include "host.h"
+
+#include <cmath>
+#include <limits>
+
+using HoldTest = HostTest;
+
+static POINT CursorPos()
+{
+    POINT p = {};
+    GetCursorPos(&p);
+    return p;
+}
+
+// Virtual key of the synthetic keystrokes sent for one mouse move during the current hold.
+static int KeystrokeKey(TestWindow *w)
+{
+    w->log.clear();
+    w->Post(WM_MOUSEMOVE, kPosted, 0);
+    Pump();
+    if (w->log.size() != 3 || w->log[0].message != WM_KEYDOWN || w->log[1].message != WM_KEYUP ||
+        w->log[0].wParam != w->log[1].wParam)
+        return -1;
+    return static_cast<int>(w->log[0].wParam);
+}
+
+TEST_F(HoldTest, HeldPointIsPackedSignExtendedAndRestoredOnRelease)
+{
+    struct Case {
+        int x, y;
+        LPARAM packed;  // what every hooked move reports
+    };
+    const Case cases[] = {
+        {100, 200, 0x00C80064},
+        {-5, -7, static_cast<LPARAM>(0xFFFFFFFFFFF9FFFBull)},
+        {0, 0, 0},
+        {-150, 30, 0x001EFF6A},
+        {30, -120, static_cast<LPARAM>(0xFFFFFFFFFF88001Eull)},
+    };
+    EnableOnA();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "client (" << c.x << ", " << c.y << ")");
+        HoldAt(c.x, c.y, 'a');
+        a->log.clear();
+        a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
+        Pump();
+        ASSERT_EQ(a->log.size(), 3u);
+        EXPECT_EQ(a->log[2].lParam, c.packed);
+
+        SetCursorPos(5, 5);
+        lib.Release();
+        POINT want = a->ClientToScreenPt(c.x, c.y), got = CursorPos();
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(CursorCount(), counterAtStart);
+    }
+}
+
+TEST_F(HoldTest, EachHoldHidesOnceAndEachReleaseShowsOnce)
+{
+    EnableOnA();
+    HoldAt(10, 10, 'a');
+    EXPECT_EQ(CursorCount(), counterAtStart - 1);
+    HoldAt(20, 20, 'a');
+    EXPECT_EQ(CursorCount(), counterAtStart - 2);
+    lib.Release();
+    EXPECT_EQ(CursorCount(), counterAtStart - 1);  // still hidden
+    // The second hold replaced the held point.
+    POINT want = a->ClientToScreenPt(20, 20), got = CursorPos();
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    lib.Release();
+    EXPECT_EQ(CursorCount(), counterAtStart);
+}
+
+TEST_F(HoldTest, ReleaseWithoutHoldGoesToClientOriginAndShows)
+{
+    EnableOnA();
+    SetCursorPos(700, 600);
+    EXPECT_EQ(lib.Release(), 0.0);
+    POINT want = a->ClientToScreenPt(0, 0), got = CursorPos();
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(CursorCount(), counterAtStart + 1);
+    EXPECT_EQ(lib.HotKey(), 0.0f);
+}
+
+TEST_F(HoldTest, WithoutHookOnlyTheCursorIsHeld)
+{
+    // No window captured: the held point stays in screen coordinates.
+    SetCursorPos(321, 234);
+    EXPECT_EQ(lib.Hold('a'), 0.0);
+    EXPECT_EQ(CursorCount(), counterAtStart - 1);
+    EXPECT_EQ(lib.HotKey(), 1.0f);
+    a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
+    Pump();
+    EXPECT_TRUE(SameSequence(a->log, {{WM_MOUSEMOVE, kPosted, Packed(300, 40)}}));
+
+    SetCursorPos(600, 500);
+    EXPECT_EQ(lib.Release(), 0.0);
+    POINT got = CursorPos();
+    EXPECT_EQ(got.x, 321);
+    EXPECT_EQ(got.y, 234);
+    EXPECT_EQ(CursorCount(), counterAtStart);
+}
+
+TEST_F(HoldTest, HotKeyFlagIsAFloatFromHoldOn)
+{
+    EXPECT_EQ(lib.HotKey(), 0.0f);
+    lib.Hold('a');
+    EXPECT_EQ(lib.HotKey(), 1.0f);
+    lib.Release();
+    EXPECT_EQ(lib.HotKey(), 1.0f);  // release leaves it as it was
+}
+
+// The translation the host is promised: identity except the rows listed.
+static int ExpectedVirtualKey(int code)
+{
+    if (code == 43)
+        return VK_OEM_PLUS;
+    if (code == 44)
+        return VK_OEM_COMMA;
+    if (code >= 'a' && code <= 'z')
+        return code - 'a' + 'A';
+    if (code == 249)
+        return VK_HOME;
+    if (code >= 252 && code <= 255)
+        return VK_LEFT + (code - 252);
+    return code & 0xFF;  // 256 is 0x100: key 0
+}
+
+TEST_F(HoldTest, EveryHostCodeSelectsItsVirtualKey)
+{
+    EnableOnA();
+    for (int code = 0; code <= 256; code++) {
+        lib.Hold(code);
+        EXPECT_EQ(KeystrokeKey(a), ExpectedVirtualKey(code)) << "host code " << code;
+        lib.Release();
+    }
+    // Fractions truncate toward zero.
+    const double fractions[][2] = {{97.9, 'A'}, {65.0, 'A'}, {43.99, VK_OEM_PLUS}, {255.5, VK_DOWN}, {-0.5, 0}};
+    for (const auto &f : fractions) {
+        lib.Hold(f[0]);
+        EXPECT_EQ(KeystrokeKey(a), static_cast<int>(f[1])) << "host code " << f[0];
+        lib.Release();
+    }
+}
+
+TEST_F(HoldTest, CodesOutsideTheTableCountAsZero)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double bad[] = {
+        -1.0, -1e300, 257.0, 1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+        65536.0 + 'a',        // would wrap to 'a' in 16 bits
+        4294967296.0 + 'a',   // would wrap to 'a' in 32 bits
+        2147483648.0, -2147483649.0,
+    };
+    EnableOnA();
+    for (double key : bad) {
+        SCOPED_TRACE(testing::Message() << "host code " << key);
+        lib.Hold('a');  // a code outside the table must replace the previous hot key
+        EXPECT_EQ(lib.Hold(key), 0.0);
+        EXPECT_EQ(lib.HotKey(), 1.0f);
+        EXPECT_EQ(CursorCount(), counterAtStart - 2);
+        EXPECT_EQ(KeystrokeKey(a), 0);
+        lib.Release();
+        lib.Release();
+    }
+}
