@@ -131,3 +131,25 @@ TEST_F(ExportsTest, IgnoredParametersChangeNothing)
         EXPECT_EQ(lib.Enable(), 1.0);
     }
 }
+
+TEST_F(ExportsTest, VersionResourceNamesTheFileAndVersion)
+{
+    const std::wstring path = BesideExe(L"Morvanec2DLLx64.dll");
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+    ASSERT_NE(size, 0u);
+    std::vector<BYTE> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+    auto value = [&](const char *name) {
+        char *text = nullptr;
+        UINT len = 0;
+        std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+        return VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void **>(&text), &len) && text ? std::string(text)
+                                                                                                      : std::string();
+    };
+    EXPECT_EQ(value("OriginalFilename"), "Morvanec2DLLx64.dll");
+    EXPECT_EQ(value("InternalName"), "Morvanec2DLLx64");
+    EXPECT_EQ(value("FileVersion"), MORVANEC_VERSION);
+    EXPECT_EQ(value("ProductVersion"), MORVANEC_VERSION);
+    EXPECT_FALSE(value("FileDescription").empty());
+    EXPECT_FALSE(value("LegalCopyright").empty());
+}
