@@ -87,7 +87,10 @@ static void Paint(HWND hwnd)
     char lines[6][96];
     snprintf(lines[0], sizeof lines[0], "Press and hold A, move the mouse, then let go of A.");
     snprintf(lines[1], sizeof lines[1], "hold: %s", holding ? "on" : "off");
-    snprintf(lines[2], sizeof lines[2], "held point: (%ld, %ld)", heldClient.x, heldClient.y);
+    if (holding || releases)
+        snprintf(lines[2], sizeof lines[2], "held point: (%ld, %ld)", heldClient.x, heldClient.y);
+    else
+        snprintf(lines[2], sizeof lines[2], "held point: none yet");
     snprintf(lines[3], sizeof lines[3], "reported mouse position: (%d, %d)", (short)LOWORD(reported),
              (short)HIWORD(reported));
     snprintf(lines[4], sizeof lines[4], "steps: %d", steps);
