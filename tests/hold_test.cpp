@@ -7,13 +7,6 @@
 
 using HoldTest = HostTest;
 
-static POINT CursorPos()
-{
-    POINT p = {};
-    GetCursorPos(&p);
-    return p;
-}
-
 // Virtual key of the synthetic keystrokes sent for one mouse move during the current hold.
 static int KeystrokeKey(TestWindow *w)
 {
@@ -115,28 +108,12 @@ TEST_F(HoldTest, HotKeyFlagIsAFloatFromHoldOn)
     EXPECT_EQ(lib.HotKey(), 1.0f);  // release leaves it as it was
 }
 
-// The translation the host is promised: identity except the rows listed.
-static int ExpectedVirtualKey(int code)
-{
-    if (code == 43)
-        return VK_OEM_PLUS;
-    if (code == 44)
-        return VK_OEM_COMMA;
-    if (code >= 'a' && code <= 'z')
-        return code - 'a' + 'A';
-    if (code == 249)
-        return VK_HOME;
-    if (code >= 252 && code <= 255)
-        return VK_LEFT + (code - 252);
-    return code & 0xFF;  // 256 is 0x100: key 0
-}
-
 TEST_F(HoldTest, EveryHostCodeSelectsItsVirtualKey)
 {
     EnableOnA();
     for (int code = 0; code <= 256; code++) {
         lib.Hold(code);
-        EXPECT_EQ(KeystrokeKey(a), ExpectedVirtualKey(code)) << "host code " << code;
+        EXPECT_EQ(KeystrokeKey(a), ExpectedHotKey(code) & 0xFF) << "host code " << code;
         lib.Release();
     }
     // Fractions truncate toward zero.

@@ -141,6 +141,29 @@ int CursorCount()
     return ShowCursor(FALSE);
 }
 
+POINT CursorPos()
+{
+    POINT p = {};
+    GetCursorPos(&p);
+    return p;
+}
+
+WORD ExpectedHotKey(double key)
+{
+    int code = (key > -1.0 && key < 257.0) ? static_cast<int>(key) : 0;
+    if (code == 43)
+        return VK_OEM_PLUS;
+    if (code == 44)
+        return VK_OEM_COMMA;
+    if (code >= 'a' && code <= 'z')
+        return static_cast<WORD>(code - 'a' + 'A');
+    if (code == 249)
+        return VK_HOME;
+    if (code >= 252 && code <= 255)
+        return static_cast<WORD>(VK_LEFT + code - 252);
+    return static_cast<WORD>(code);
+}
+
 void SetKeyDown(BYTE vk, bool down)
 {
     BYTE keys[256];

@@ -76,6 +76,13 @@ void Pump();
 // The calling thread's cursor display counter, left as it was.
 int CursorCount();
 
+// The cursor position on the screen.
+POINT CursorPos();
+
+// The hot key a host code selects, as promised to hosts: truncated toward zero, identity except the
+// punctuation, letter, Home and arrow rows, and anything outside 0..256 (NaN too) counting as 0.
+WORD ExpectedHotKey(double key);
+
 // Sets or clears bit 7 of one virtual key in the calling thread's keyboard state.
 void SetKeyDown(BYTE vk, bool down);
 

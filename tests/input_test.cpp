@@ -32,13 +32,6 @@ static void SendMouseTo(POINT screen)
     SendInput(1, &in, sizeof in);
 }
 
-static POINT CursorPos()
-{
-    POINT p = {};
-    GetCursorPos(&p);
-    return p;
-}
-
 TEST(InputTest, RealKeyAndMouseInputThroughAHold)
 {
     Library lib;

@@ -69,18 +69,6 @@ std::string Describe(const Step &s)
     return o.str();
 }
 
-// Host code to 16-bit hot key, as promised to hosts.
-WORD Translate(double key)
-{
-    int code = (key > -1.0 && key < 257.0) ? static_cast<int>(key) : 0;
-    if (code == 43) return VK_OEM_PLUS;
-    if (code == 44) return VK_OEM_COMMA;
-    if (code >= 'a' && code <= 'z') return static_cast<WORD>(code - 'a' + 'A');
-    if (code == 249) return VK_HOME;
-    if (code >= 252 && code <= 255) return static_cast<WORD>(VK_LEFT + code - 252);
-    return static_cast<WORD>(code);
-}
-
 double RandomKey(std::mt19937_64 &rng)
 {
     static const double odd[] = {
@@ -160,7 +148,7 @@ struct Model {
             p.y -= origin[captured].y;
         }
         mousePt = Packed(p.x, p.y);
-        hotKey = Translate(key);
+        hotKey = ExpectedHotKey(key);
         eventKey = static_cast<BYTE>(hotKey & 0xFF);
         hotKeyPressed = true;
         hold = true;
