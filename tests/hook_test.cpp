@@ -52,10 +52,7 @@ TEST_F(HookTest, NoHoldPassesEverythingUnchanged)
     for (const Row &r : posted)
         a->Post(r.message, r.wParam, r.lParam);
     Pump();
-    // Posted lParams are 32-bit: compare with what PostMessage itself delivers.
-    Rows want = posted;
-    want[3].lParam = static_cast<DWORD>(Packed(-3, 9));
-    EXPECT_TRUE(SameSequence(a->log, want));
+    EXPECT_TRUE(SameSequence(a->log, posted));
     EXPECT_EQ(lib.HotKey(), 0.0f);
 }
 
