@@ -7,7 +7,6 @@
 #include "host.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <limits>
