@@ -3,7 +3,8 @@
 // mouse while the A key is down.
 //
 //   morvanec_demo            interactive: press and hold A, move the mouse, let go of A
-//   morvanec_demo --script   drives the same window with SendInput and prints what it saw
+//   morvanec_demo --script   drives the same window with real input and prints what it saw:
+//                            through the X server (xdotool) under Wine, SendInput on Windows
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -25,6 +26,8 @@ static POINT heldClient;        // where the hold began, in client coordinates
 static POINT heldScreen;        // the same point on the screen
 static LPARAM reported;         // lParam of the last WM_MOUSEMOVE the window received
 static int steps;               // synthetic keystrokes received
+static int holds;               // holds started
+static int repeats;             // auto-repeat key-downs of A, ignored
 static int movesHeld;           // mouse moves received during holds
 static int movesWrong;          // of those, moves that did not report the held point
 static int releases;            // holds ended by letting go of the hot key
@@ -57,6 +60,12 @@ static bool IsSynthetic(LPARAM lParam)
     return (lParam & 0xFFFF) == 0;
 }
 
+// A held key repeats its key-down with the previous-state bit set: not a new press.
+static bool IsAutoRepeat(LPARAM lParam)
+{
+    return (lParam & 0x40000000) != 0;
+}
+
 static void StartHold(HWND hwnd)
 {
     GetCursorPos(&heldScreen);
@@ -64,6 +73,7 @@ static void StartHold(HWND hwnd)
     ScreenToClient(hwnd, &heldClient);
     dllHoldMouse(0, kHostKeyA, 0, 0);
     holding = true;
+    holds++;
     counterDuringHold = CursorCount();
     Say("A down (real): holdMouse(%g) at client (%ld, %ld); cursor display counter %d", kHostKeyA, heldClient.x,
         heldClient.y, counterDuringHold);
@@ -107,6 +117,9 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         if (wParam == 'A' && IsSynthetic(lParam)) {
             steps++;
             Say("  keystroke A from the library: step %d", steps);
+        } else if (wParam == 'A' && IsAutoRepeat(lParam)) {
+            if (repeats++ == 0)
+                Say("A repeats (auto-repeat, previous-state bit set): not a new press, ignored");
         } else if (wParam == 'A' && !holding) {
             StartHold(hwnd);
         }
@@ -175,6 +188,40 @@ static void PumpFor(DWORD ms)
     }
 }
 
+// Runs the message loop until done() holds, for at most ms.
+template <class Done> static void PumpUntil(Done done, DWORD ms)
+{
+    for (DWORD start = GetTickCount(); !done() && GetTickCount() - start < ms;)
+        PumpFor(10);
+}
+
+// Under Wine the scripted input goes through the X server, as a real keyboard's and mouse's do:
+// Wine keeps its key state in line with the X server's, which never hears of a SendInput key.
+static bool viaX;
+static const char kXdotool[] = "Z:\\usr\\bin\\xdotool";
+
+// Starts the Linux xdotool (under Wine). Wine hands back no handle for a Linux process, so the
+// caller waits for what it does instead.
+static void XDo(const char *format, ...)
+{
+    char line[128] = "xdotool ";
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line + 8, sizeof line - 8, format, args);
+    va_end(args);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(kXdotool, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return;
+    if (pi.hThread)
+        CloseHandle(pi.hThread);
+    if (pi.hProcess) {
+        WaitForSingleObject(pi.hProcess, 10000);
+        CloseHandle(pi.hProcess);
+    }
+}
+
 static void SendKey(WORD vk, bool up)
 {
     INPUT in = {};
@@ -185,16 +232,36 @@ static void SendKey(WORD vk, bool up)
     SendInput(1, &in, sizeof in);
 }
 
-static void SendMouseTo(HWND hwnd, int x, int y)
+static void PressA(bool up)
+{
+    if (viaX)
+        XDo(up ? "keyup a" : "keydown a");
+    else
+        SendKey('A', up);
+}
+
+// Moves the pointer to client (x, y) and runs the message loop until it is there and a little
+// longer, so that each move is retrieved on its own rather than merged with the next.
+static void MoveTo(HWND hwnd, int x, int y)
 {
     POINT p = {x, y};
     ClientToScreen(hwnd, &p);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
+    if (viaX) {
+        XDo("mousemove %ld %ld", p.x, p.y);
+    } else {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        SendInput(1, &in, sizeof in);
+    }
+    PumpUntil([p] {
+        POINT now = {};
+        GetCursorPos(&now);
+        return now.x == p.x && now.y == p.y;
+    }, 5000);
+    PumpFor(100);
 }
 
 // Checks one condition of the scripted run; prints it and returns whether it held.
@@ -210,36 +277,36 @@ static int RunScript(HWND hwnd)
     SetForegroundWindow(hwnd);
     SetFocus(hwnd);
     const int counterBefore = CursorCount();
-    POINT start = {200, 120};
-    ClientToScreen(hwnd, &start);
-    SetCursorPos(start.x, start.y);
-    PumpFor(200);
+    viaX = GetFileAttributesA(kXdotool) != INVALID_FILE_ATTRIBUTES;
+    const char *input = viaX ? "xdotool" : "SendInput";
+    MoveTo(hwnd, 200, 120);
+    PumpFor(100);
 
-    Say("-- SendInput: A down");
-    SendKey('A', false);
-    PumpFor(200);
-    Say("-- SendInput: five mouse moves");
+    Say("-- %s: A down", input);
+    PressA(false);
+    PumpUntil([] { return holding; }, 5000);
+    Say("-- %s: five mouse moves, the message loop run after each", input);
     const int path[5][2] = {{260, 140}, {320, 80}, {40, 200}, {120, 30}, {300, 250}};
-    for (const auto &p : path) {
-        SendMouseTo(hwnd, p[0], p[1]);
-        PumpFor(100);
-    }
+    for (const auto &p : path)
+        MoveTo(hwnd, p[0], p[1]);
     const int stepsHeld = steps, moves = movesHeld;
-    Say("-- SendInput: A up");
-    SendKey('A', true);
-    PumpFor(200);
+    Say("-- %s: A up", input);
+    PressA(true);
+    PumpUntil([] { return releases > 0; }, 5000);
+    PumpFor(100);
 
     POINT after;
     GetCursorPos(&after);
     printf("verdict checks:\n");
     bool ok = Check(counterDuringHold == counterBefore - 1, "holdMouse hid the cursor (display counter one lower)");
+    ok &= Check(holds == 1, "one hold for one press of A, its auto-repeats ignored");
     ok &= Check(moves > 0 && movesWrong == 0, "every mouse move during the hold reported the held point");
-    ok &= Check(stepsHeld == moves, "one synthetic keystroke per mouse move");
+    ok &= Check(stepsHeld == moves, "one synthetic keystroke per mouse move retrieved");
     ok &= Check(releases == 1 && steps == stepsHeld + 1, "letting go of A was noticed, with one more keystroke");
     ok &= Check(after.x == heldScreen.x && after.y == heldScreen.y, "releaseMouse put the cursor back at the held point");
     ok &= Check(CursorCount() == counterBefore, "releaseMouse showed the cursor again");
-    printf("%s: %d moves held at (%ld, %ld), %d steps, hot key release %s\n", ok ? "PASS" : "FAIL", moves,
-           heldClient.x, heldClient.y, steps, releases ? "noticed" : "missed");
+    printf("%s: %d moves held at (%ld, %ld), %d steps, hot key release %s, auto-repeat key-downs ignored: %d\n",
+           ok ? "PASS" : "FAIL", moves, heldClient.x, heldClient.y, steps, releases ? "noticed" : "missed", repeats);
     return ok ? 0 : 1;
 }
 

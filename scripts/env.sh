@@ -1,9 +1,16 @@
-# Set-up shared by build.sh and test.sh: Debian packages, the build folder, and (for anything
-# that runs Windows programs) an X display and a Wine prefix of our own. Source it.
+# Set-up shared by build.sh, test.sh and bench.sh: Debian packages, the build folder, (for anything
+# that runs Windows programs) an X display and a Wine prefix of our own, and the Debian 13 root
+# that the second test pass runs Wine 10 from. Source it.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build}
+# Kept outside the build folder: made once, reused by every build and every clone.
+CACHE=${MORVANEC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morvanec}
+DEBIAN13=$CACHE/debian13
+# What the Wine 10 pass runs inside that root: Wine, a display, XTest input for the real-input
+# tests, and CTest.
+DEBIAN13_PACKAGES=wine,wine64,xvfb,xdotool,cmake
 
 # Installs with apt-get whatever the build and the tests need and the machine lacks.
 need_packages() {
@@ -11,8 +18,11 @@ need_packages() {
     command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64)
     command -v wine >/dev/null && command -v wineserver >/dev/null || missing+=(wine wine64)
     command -v Xvfb >/dev/null || missing+=(xvfb)
+    command -v xdotool >/dev/null || missing+=(xdotool)
     command -v cmake >/dev/null || missing+=(cmake)
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+    command -v debootstrap >/dev/null || missing+=(debootstrap)
+    command -v bwrap >/dev/null || missing+=(bubblewrap)
     if [ ${#missing[@]} -gt 0 ]; then
         echo "installing: ${missing[*]}"
         apt-get update -qq
@@ -29,26 +39,93 @@ build_all() {
 }
 
 # Starts Xvfb on a free display and a persistent wineserver on our prefix; stop_windows undoes it.
+# $1, if given, names a prefix of its own (wineprefix-$1) and its logs, for another Wine version.
 start_windows() {
-    local n=90
+    local tag=${1:+-$1} n=90
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$BUILD/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$BUILD/xvfb$tag.log" 2>&1 &
     XVFB_PID=$!
     trap stop_windows EXIT
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start on :$n" >&2; cat "$BUILD/xvfb.log" >&2; exit 1; }
+    [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start on :$n" >&2; cat "$BUILD/xvfb$tag.log" >&2; exit 1; }
     export DISPLAY=":$n"
-    export WINEPREFIX="$BUILD/wineprefix" WINEDEBUG=-all WINEARCH=win64
-    # No Mono or Gecko install prompts: nothing here needs them.
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="$BUILD/wineprefix$tag" WINEDEBUG=-all WINEARCH=win64
+    # No Mono or Gecko install prompts: nothing here needs them. No debugger either: a program
+    # that faults ends at once and fails its test instead of waiting for CTest's timeout.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
     mkdir -p "$WINEPREFIX"
     wineserver -p
     # Redirected, or Wine's service processes keep our pipes open and CTest waits forever.
-    wine wineboot </dev/null >"$BUILD/wineboot.log" 2>&1
+    wine wineboot </dev/null >"$BUILD/wineboot$tag.log" 2>&1
 }
 
 stop_windows() {
     [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=
+}
+
+# One test pass with the Wine found on PATH: its own display and prefix, the Wine version, then
+# CTest with the given arguments. $1 tags the prefix (see start_windows); the rest go to CTest.
+# It stops its display and wineserver when its shell exits: run it in a shell of its own.
+ctest_pass() {
+    start_windows "$1"
+    shift
+    echo "== $(wine --version 2>/dev/null)"
+    cd "$BUILD"
+    ctest --output-on-failure --timeout 120 "$@"
+}
+
+# The Debian mirror this machine's apt already uses (its main archive, not the security one).
+apt_mirror() {
+    local uri=
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        uri=$(awk '$1 == "URIs:" { for (i = 2; i <= NF; i++) if ($i !~ /-security/) { print $i; exit } }' \
+            /etc/apt/sources.list.d/debian.sources)
+    fi
+    if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+        uri=$(sed -e 's/\[[^]]*\]//' /etc/apt/sources.list |
+            awk '$1 == "deb" && $2 !~ /-security/ { print $2; exit }')
+    fi
+    [ -n "$uri" ] || { echo "no Debian mirror found in the apt sources" >&2; exit 1; }
+    echo "$uri"
+}
+
+# Makes the Debian 13 root once. It is built beside its final name and renamed only when
+# complete, so that an interrupted run is never taken for a ready root.
+need_debian13() {
+    [ -d "$DEBIAN13" ] && return
+    local tmp=$DEBIAN13.tmp mirror
+    mirror=$(apt_mirror)
+    echo "making the Debian 13 root for the Wine 10 pass once, in $DEBIAN13 (a few minutes; log: $DEBIAN13.log)"
+    mkdir -p "$CACHE"
+    # --one-file-system: never into a /proc or /sys that an interrupted debootstrap left mounted.
+    rm -rf --one-file-system "$tmp"
+    if ! debootstrap --variant=minbase --include="$DEBIAN13_PACKAGES" trixie "$tmp" "$mirror" \
+        >"$DEBIAN13.log" 2>&1; then
+        tail -n 20 "$DEBIAN13.log" >&2
+        echo "debootstrap failed; the whole log is $DEBIAN13.log" >&2
+        exit 1
+    fi
+    mv "$tmp" "$DEBIAN13"
+}
+
+# The Wine 8 pass: this machine's Wine, in a shell of its own.
+ctest_pass_debian12() {
+    bash -c '. "$0/scripts/env.sh"; ctest_pass "" "$@"' "$ROOT" "$@"
+}
+
+# The Wine 10 pass: the Windows programs of this build, run inside the Debian 13 root through
+# bubblewrap, which mounts nothing outside its own namespaces. Its own PID namespace ends every
+# process started there (Xvfb, wineserver) when the pass ends; its own network namespace keeps its
+# display apart from this machine's. The build folder sits at the same path inside, as CTest's
+# files name it, and so does the CMake module folder of this machine that those files include.
+# Tests labelled `build` compile rather than run Windows programs and stay with the first pass.
+ctest_pass_debian13() {
+    local cmake_root
+    cmake_root=$(sed -n 's/^CMAKE_ROOT:INTERNAL=//p' "$BUILD/CMakeCache.txt")
+    bwrap --bind "$DEBIAN13" / --proc /proc --dev /dev --tmpfs /dev/shm --tmpfs /tmp \
+        --ro-bind "$cmake_root" "$cmake_root" --ro-bind "$ROOT" "$ROOT" --bind "$BUILD" "$BUILD" \
+        --unshare-pid --unshare-net --die-with-parent \
+        /bin/bash -c '. "$0/scripts/env.sh"; ctest_pass 10 -LE build "$@"' "$ROOT" "$@"
 }
