@@ -14,6 +14,7 @@ if [ "${1:-}" = --wine ]; then
 fi
 
 need_packages
+need_node_win
 build_all
 if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; fi
 
