@@ -152,8 +152,13 @@ static bool Load(Dll &dll)
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? atoi(argv[1]) : 15;
-    const int count = argc > 2 ? atoi(argv[2]) : 500;
+    // Many short rounds: pairs of runs close in time share the machine's passing load.
+    const int rounds = argc > 1 ? atoi(argv[1]) : 101;
+    const int count = argc > 2 ? atoi(argv[2]) : 100;
+    if (rounds < 1 || count < 1) {
+        fprintf(stderr, "usage: morvanec_bench [rounds] [messages per round]\n");
+        return 2;
+    }
 
     for (Dll &dll : dlls)
         if (Load(dll))
@@ -180,8 +185,9 @@ int main(int argc, char **argv)
         dll.disable(0, 0, 0, 0);
     }
 
-    printf("%d rounds of %d messages per set-up and path; median ns per message retrieved and dispatched\n\n", rounds,
-           count);
+    printf("%d rounds of %d messages per set-up and path; median ns per message retrieved and dispatched,\n"
+           "and the median of the rounds' library / floor\n\n",
+           rounds, count);
     printf("%-30s %9s %9s", "path", "no hook", "floor");
     for (int d = 0; d < dllCount; d++)
         printf(" %9s", dlls[d].name);
@@ -205,7 +211,11 @@ int main(int argc, char **argv)
         for (int d = 0; d < dllCount; d++)
             printf(" %9.0f", m[kFirstDll + d]);
         for (int d = 0; d < dllCount; d++) {
-            double ratio = m[kFirstDll + d] / m[kFloor];
+            // Paired round by round, so that what slows the machine for a while cancels out.
+            std::vector<double> perRound(rounds);
+            for (int r = 0; r < rounds; r++)
+                perRound[r] = ns[kFirstDll + d][r] / ns[kFloor][r];
+            double ratio = Median(perRound);
             met[d] = met[d] && ratio <= 1.02;
             printf("  %*.3f", static_cast<int>(strlen(dlls[d].name) + 8), ratio);
         }
