@@ -1,8 +1,10 @@
-// The cost of the library's hook per retrieved message, against a hook that does nothing but pass
-// the message on (the floor for any WH_GETMESSAGE hook) and against no hook at all.
+// The cost of the library's hook per retrieved message, for each build of the DLL (bin/ and
+// bin/msvc), against a floor and against no hook at all. The floor is a hook of the benchmark's
+// own that makes every Win32 call the library's behaviour requires on that path and nothing more,
+// so that library / floor is the library's own work.
 //
-// Messages are posted first, then retrieved and dispatched under the clock; the three set-ups
-// are interleaved round by round, so that the machine's noise falls on all of them alike.
+// Messages are posted first, then retrieved and dispatched under the clock; the set-ups are
+// interleaved round by round, so that the machine's noise falls on all of them alike.
 //
 //   morvanec_bench [rounds] [messages per round]
 
@@ -12,25 +14,56 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Morvanec2DLL.h"
 
-static Morvanec2DLLProc dllEnable, dllDisable, dllHoldMouse, dllReleaseMouse;
+// One build of the library, loaded from its own folder.
+struct Dll {
+    const char *name;
+    const char *path;  // beside the benchmark
+    Morvanec2DLLProc enable, disable, holdMouse, releaseMouse;
+};
+static Dll dlls[] = {
+    {"GNU", "Morvanec2DLLx64.dll", nullptr, nullptr, nullptr, nullptr},
+    {"MSVC", "msvc\\Morvanec2DLLx64.dll", nullptr, nullptr, nullptr, nullptr},
+};
+static int dllCount;  // the builds found, first in dlls
+
+struct Path {
+    const char *name;
+    UINT message;
+    bool hold;        // a hold is on
+    bool hotKeyDown;  // the hot key's state in the thread's keyboard state
+    bool readsKeys;   // the library reads the keyboard state for this message
+    bool sends;       // the library sends a keystroke pair for this message
+};
+static const Path paths[] = {
+    {"no hold, any message", WM_APP, false, false, false, false},
+    {"hold, WM_MOUSEMOVE", WM_MOUSEMOVE, true, true, false, true},
+    {"hold, WM_KEYUP, hot key up", WM_KEYUP, true, false, true, true},
+    {"hold, WM_KEYUP, hot key down", WM_KEYUP, true, true, true, false},
+};
 
 static HWND window;
-static HHOOK passHook;
-static UINT baselineSendsFor;  // message on which the pass-through hook makes the library's two sends
+static HHOOK floorHook;
+static const Path *floorPath;  // the path the floor hook mirrors
 
-// What the benchmark compares the library with: pass the message on, and where the library
-// sends its keystroke pair, send the same pair, so that only the library's own work differs.
-static LRESULT CALLBACK PassThrough(int code, WPARAM wParam, LPARAM lParam)
+// The floor: on the path's message, the Win32 calls the library makes there (one read of the
+// keyboard state, the keystroke pair), then pass the message on.
+static LRESULT CALLBACK Floor(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HC_ACTION && baselineSendsFor && reinterpret_cast<MSG *>(lParam)->message == baselineSendsFor) {
-        SendMessageA(window, WM_KEYDOWN, 'A', 0x01000000);
-        SendMessageA(window, WM_KEYUP, 'A', static_cast<LONG>(0xC1000001u));
+    if (code == HC_ACTION && reinterpret_cast<MSG *>(lParam)->message == floorPath->message) {
+        static BYTE keys[256];
+        if (floorPath->readsKeys)
+            GetKeyboardState(keys);
+        if (floorPath->sends) {
+            SendMessageA(window, WM_KEYDOWN, 'A', 0x01000000);
+            SendMessageA(window, WM_KEYUP, 'A', static_cast<LONG>(0xC1000001u));
+        }
     }
-    return CallNextHookEx(passHook, code, wParam, lParam);
+    return CallNextHookEx(floorHook, code, wParam, lParam);
 }
 
 static LRESULT CALLBACK WindowProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam)
@@ -40,22 +73,8 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(hwnd, m, wParam, lParam);
 }
 
-enum Setup { kNoHook, kPassThrough, kLibrary, kSetups };
-static const char *const setupNames[kSetups] = {"no hook", "pass-through", "library"};
-
-struct Path {
-    const char *name;
-    UINT message;
-    bool hold;        // a hold is on (library) / the baseline mirrors its sends
-    bool hotKeyDown;  // the hot key's state in the thread's keyboard state
-    bool sends;       // the library sends a keystroke pair for this message
-};
-static const Path paths[] = {
-    {"no hold, any message", WM_APP, false, false, false},
-    {"hold, WM_MOUSEMOVE", WM_MOUSEMOVE, true, true, true},
-    {"hold, WM_KEYUP, hot key up", WM_KEYUP, true, false, true},
-    {"hold, WM_KEYUP, hot key down", WM_KEYUP, true, true, false},
-};
+// No hook, the floor, then one set-up per DLL.
+enum Setup { kNoHook, kFloor, kFirstDll };
 
 static void SetHotKeyDown(bool down)
 {
@@ -80,24 +99,25 @@ static double Measure(const Path &path, int count)
 }
 
 // Installs one set-up for one path, measures it, and takes it down again.
-static double Run(Setup setup, const Path &path, int count)
+static double Run(int setup, const Path &path, int count)
 {
-    if (setup == kPassThrough) {
-        baselineSendsFor = path.sends ? path.message : 0;
-        passHook = SetWindowsHookExA(WH_GETMESSAGE, PassThrough, nullptr, GetCurrentThreadId());
-    } else if (setup == kLibrary) {
-        dllEnable(0, 0, 0, 0);
+    const Dll *dll = setup >= kFirstDll ? &dlls[setup - kFirstDll] : nullptr;
+    if (setup == kFloor) {
+        floorPath = &path;
+        floorHook = SetWindowsHookExA(WH_GETMESSAGE, Floor, nullptr, GetCurrentThreadId());
+    } else if (dll) {
+        dll->enable(0, 0, 0, 0);
         if (path.hold)
-            dllHoldMouse(0, 'a', 0, 0);
+            dll->holdMouse(0, 'a', 0, 0);
     }
     SetHotKeyDown(path.hotKeyDown);
     double ns = Measure(path, count);
-    if (setup == kPassThrough) {
-        UnhookWindowsHookEx(passHook);
-    } else if (setup == kLibrary) {
+    if (setup == kFloor) {
+        UnhookWindowsHookEx(floorHook);
+    } else if (dll) {
         if (path.hold)
-            dllReleaseMouse(0, 0, 0, 0);
-        dllDisable(0, 0, 0, 0);
+            dll->releaseMouse(0, 0, 0, 0);
+        dll->disable(0, 0, 0, 0);
     }
     return ns;
 }
@@ -109,26 +129,45 @@ static double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-int main(int argc, char **argv)
+// Loads one build from its folder beside the benchmark and resolves the exports it drives.
+static bool Load(Dll &dll)
 {
-    const int rounds = argc > 1 ? atoi(argv[1]) : 15;
-    const int count = argc > 2 ? atoi(argv[2]) : 500;
-
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     while (n > 0 && path[n - 1] != '\\' && path[n - 1] != '/')
         n--;
-    snprintf(path + n, sizeof path - n, "Morvanec2DLLx64.dll");
-    HMODULE dll = LoadLibraryA(path);
-    if (!dll) {
-        fprintf(stderr, "cannot load %s\n", path);
+    snprintf(path + n, sizeof path - n, "%s", dll.path);
+    HMODULE m = LoadLibraryA(path);
+    if (!m)
+        return false;
+    auto proc = [m](const char *name) {
+        return reinterpret_cast<Morvanec2DLLProc>(reinterpret_cast<void (*)(void)>(GetProcAddress(m, name)));
+    };
+    dll.enable = proc("enable");
+    dll.disable = proc("disable");
+    dll.holdMouse = proc("holdMouse");
+    dll.releaseMouse = proc("releaseMouse");
+    return dll.enable && dll.disable && dll.holdMouse && dll.releaseMouse;
+}
+
+int main(int argc, char **argv)
+{
+    // Many short rounds: pairs of runs close in time share the machine's passing load.
+    const int rounds = argc > 1 ? atoi(argv[1]) : 101;
+    const int count = argc > 2 ? atoi(argv[2]) : 100;
+    if (rounds < 1 || count < 1) {
+        fprintf(stderr, "usage: morvanec_bench [rounds] [messages per round]\n");
         return 2;
     }
-    dllEnable = reinterpret_cast<Morvanec2DLLProc>(reinterpret_cast<void (*)(void)>(GetProcAddress(dll, "enable")));
-    dllDisable = reinterpret_cast<Morvanec2DLLProc>(reinterpret_cast<void (*)(void)>(GetProcAddress(dll, "disable")));
-    dllHoldMouse = reinterpret_cast<Morvanec2DLLProc>(reinterpret_cast<void (*)(void)>(GetProcAddress(dll, "holdMouse")));
-    dllReleaseMouse =
-        reinterpret_cast<Morvanec2DLLProc>(reinterpret_cast<void (*)(void)>(GetProcAddress(dll, "releaseMouse")));
+
+    for (Dll &dll : dlls)
+        if (Load(dll))
+            dlls[dllCount++] = dll;
+        else
+            fprintf(stderr, "%s: not built beside the benchmark, left out\n", dll.path);
+    if (dllCount == 0)
+        return 2;
+    const int setups = kFirstDll + dllCount;
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = WindowProc;
@@ -137,46 +176,54 @@ int main(int argc, char **argv)
     RegisterClassA(&wc);
     window = CreateWindowExA(0, wc.lpszClassName, "bench", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr, nullptr,
                              wc.hInstance, nullptr);
-    // Let the library's hook capture this window before anything is timed.
-    dllEnable(0, 0, 0, 0);
-    PostMessageA(window, WM_APP, 0, 0);
-    Run(kNoHook, paths[0], 1);
-    dllDisable(0, 0, 0, 0);
+    // Let each library's hook capture this window before anything is timed.
+    for (int d = 0; d < dllCount; d++) {
+        Dll &dll = dlls[d];
+        dll.enable(0, 0, 0, 0);
+        PostMessageA(window, WM_APP, 0, 0);
+        Run(kNoHook, paths[0], 1);
+        dll.disable(0, 0, 0, 0);
+    }
 
-    printf("%d rounds of %d messages per set-up and path; median ns per message retrieved and dispatched\n\n", rounds,
-           count);
-    printf("%-30s %10s %13s %10s %16s\n", "path", setupNames[0], setupNames[1], setupNames[2], "library / pass");
-    bool met = true;
+    printf("%d rounds of %d messages per set-up and path; median ns per message retrieved and dispatched,\n"
+           "and the median of the rounds' library / floor\n\n",
+           rounds, count);
+    printf("%-30s %9s %9s", "path", "no hook", "floor");
+    for (int d = 0; d < dllCount; d++)
+        printf(" %9s", dlls[d].name);
+    for (int d = 0; d < dllCount; d++)
+        printf("  %s / floor", dlls[d].name);
+    printf("\n");
+    std::vector<bool> met(dllCount, true);
     for (const Path &p : paths) {
-        std::vector<double> ns[kSetups];
-        Run(kLibrary, p, count);  // warm-up
+        std::vector<std::vector<double>> ns(setups);
+        for (int d = 0; d < dllCount; d++)
+            Run(kFirstDll + d, p, count);  // warm-up
         for (int r = 0; r < rounds; r++)
-            for (int s = 0; s < kSetups; s++) {
-                Setup setup = static_cast<Setup>((s + r) % kSetups);  // rotate the order each round
+            for (int s = 0; s < setups; s++) {
+                int setup = (s + r) % setups;  // rotate the order each round
                 ns[setup].push_back(Run(setup, p, count));
             }
-        double m[kSetups];
-        for (int s = 0; s < kSetups; s++)
+        std::vector<double> m(setups);
+        for (int s = 0; s < setups; s++)
             m[s] = Median(ns[s]);
-        double ratio = m[kLibrary] / m[kPassThrough];
-        met &= ratio <= 1.02;
-        printf("%-30s %10.0f %13.0f %10.0f %16.3f\n", p.name, m[kNoHook], m[kPassThrough], m[kLibrary], ratio);
+        printf("%-30s %9.0f %9.0f", p.name, m[kNoHook], m[kFloor]);
+        for (int d = 0; d < dllCount; d++)
+            printf(" %9.0f", m[kFirstDll + d]);
+        for (int d = 0; d < dllCount; d++) {
+            // Paired round by round, so that what slows the machine for a while cancels out.
+            std::vector<double> perRound(rounds);
+            for (int r = 0; r < rounds; r++)
+                perRound[r] = ns[kFirstDll + d][r] / ns[kFloor][r];
+            double ratio = Median(perRound);
+            met[d] = met[d] && ratio <= 1.02;
+            printf("  %*.3f", static_cast<int>(strlen(dlls[d].name) + 8), ratio);
+        }
+        printf("\n");
     }
-    printf("\ngoal: library / pass-through at most 1.02 on every path: %s\n", met ? "met" : "not met");
-
-    // The library's own work on a key-up during a hold is one read of the keyboard state:
-    // its cost, for reading the figures above.
-    BYTE keys[256];
-    std::vector<double> read;
-    for (int r = 0; r < rounds; r++) {
-        LARGE_INTEGER freq, t0, t1;
-        QueryPerformanceFrequency(&freq);
-        QueryPerformanceCounter(&t0);
-        for (int i = 0; i < count; i++)
-            GetKeyboardState(keys);
-        QueryPerformanceCounter(&t1);
-        read.push_back(1e9 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart) / count);
-    }
-    printf("one GetKeyboardState call: %.0f ns (median)\n", Median(read));
+    printf("\ngoal: library / floor at most 1.02 on every path:");
+    for (int d = 0; d < dllCount; d++)
+        printf("%s %s %s", d ? "," : "", dlls[d].name, met[d] ? "met" : "not met");
+    printf("\n");
     return 0;
 }

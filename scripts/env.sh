@@ -28,6 +28,8 @@ need_packages() {
     command -v debootstrap >/dev/null || missing+=(debootstrap)
     command -v bwrap >/dev/null || missing+=(bubblewrap)
     command -v npm >/dev/null || missing+=(npm)
+    # LLVM 16's clang-cl, lld-link and llvm-rc build the MSVC-ABI DLL (LLVM 14's lld-link misnumbers exports).
+    { command -v clang-16 && command -v lld-link-16 && command -v llvm-rc-16; } >/dev/null || missing+=(clang-16 lld-16 llvm-16)
     if [ ${#missing[@]} -gt 0 ]; then
         echo "installing: ${missing[*]}"
         apt-get update -qq

@@ -10,6 +10,12 @@
 
 #include "Morvanec2DLL.h"
 
+#if defined(_MSC_VER)
+// Built without the C runtime, which is where this marker of floating-point use normally comes
+// from; the compiler references it from any code that uses floating point.
+extern "C" int _fltused = 0;
+#endif
+
 // Library state: zero at load, shared by the exports and the hook procedure.
 static HHOOK getMsgHook;     // the installed WH_GETMESSAGE hook, null when none
 static HWND hwnd;            // host window: the first hooked message's window; never cleared
@@ -45,7 +51,7 @@ static constexpr WORD traduc[256 + 1] = {
 };
 static_assert(sizeof(traduc) / sizeof(traduc[0]) == 257, "one entry per host code 0..256");
 static_assert(traduc[43] == VK_OEM_PLUS && traduc[44] == VK_OEM_COMMA, "punctuation rows");
-static_assert(traduc['a'] == 'A' && traduc['z'] == 'Z', "letter rows");
+static_assert(traduc[97] == 'A' && traduc[122] == 'Z', "letter rows: host codes 'a'..'z'");
 static_assert(traduc[249] == VK_HOME && traduc[252] == VK_LEFT && traduc[255] == VK_DOWN, "navigation rows");
 
 // Keystroke lParams: the key-down has repeat count 0 and the extended bit; the key-up has
@@ -147,8 +153,11 @@ double disable(intptr_t, double, intptr_t, intptr_t)
 
 double holdMouse(intptr_t, double key, intptr_t, intptr_t)
 {
-    // Zeroed so that a failed GetCursorPos leaves a defined point, not stack garbage.
-    POINT pt = {0, 0};
+    // Zeroed so that a failed GetCursorPos leaves a defined point, not stack garbage. Member by
+    // member: unoptimised, clang-cl makes `= {0, 0}` a memset call, and no C runtime is linked.
+    POINT pt;
+    pt.x = 0;
+    pt.y = 0;
     GetCursorPos(&pt);
     ScreenToClient(hwnd, &pt);
     DWORD packed = (static_cast<DWORD>(pt.x) & 0xFFFF) | ((static_cast<DWORD>(pt.y) & 0xFFFF) << 16);

@@ -77,12 +77,28 @@ TEST_F(ExportsTest, ImportsOnlyTheWindowsCallsItMakes)
     EXPECT_TRUE(imported.count({"USER32.DLL", "SetWindowsHookExA"}));
 }
 
+// The stamp of the image's REPRO debug entry, 0 when it has none.
+static DWORD ReproStamp(HMODULE m)
+{
+    const DWORD kDebugTypeRepro = 16;  // IMAGE_DEBUG_TYPE_REPRO, missing from mingw-w64's winnt.h
+    const IMAGE_DATA_DIRECTORY &dir = NtHeaders(m)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DEBUG];
+    auto entries = AtRva<IMAGE_DEBUG_DIRECTORY>(m, dir.VirtualAddress);
+    for (DWORD i = 0; dir.VirtualAddress && i < dir.Size / sizeof(IMAGE_DEBUG_DIRECTORY); i++)
+        if (entries[i].Type == kDebugTypeRepro)
+            return entries[i].TimeDateStamp;
+    return 0;
+}
+
 TEST_F(ExportsTest, ImageKeepsAslrAndDepAndHasNoTimeStamp)
 {
     const IMAGE_NT_HEADERS64 *nt = NtHeaders(lib.module);
     EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
     EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_DLL);
-    EXPECT_EQ(nt->FileHeader.TimeDateStamp, 0u);
+    // No time of building: none at all (GNU ld), or /Brepro's hash of the contents, which a
+    // REPRO debug entry marks by carrying the same value (MSVC-style linkers).
+    if (nt->FileHeader.TimeDateStamp != 0) {
+        EXPECT_EQ(ReproStamp(lib.module), nt->FileHeader.TimeDateStamp) << "a time stamp, not /Brepro's hash";
+    }
     const WORD flags = IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT |
                        IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA;
     EXPECT_EQ(nt->OptionalHeader.DllCharacteristics & flags, flags);

@@ -13,8 +13,12 @@ file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${WORK_DIR}/unpacked)
 file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/unpacked/${PACKAGE_NAME} ${WORK_DIR}/unpacked/${PACKAGE_NAME}/*)
 list(SORT files)
+# GNU_IMPORT_LIBRARY: the GNU toolchain's build also ships the GNU import library.
 set(want README.md bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256 include/Morvanec2DLL.h
-         lib/Morvanec2DLLx64.lib lib/libMorvanec2DLLx64.dll.a)
+         lib/Morvanec2DLLx64.lib)
+if(GNU_IMPORT_LIBRARY)
+  list(APPEND want lib/libMorvanec2DLLx64.dll.a)
+endif()
 if(NOT files STREQUAL want)
   message(FATAL_ERROR "package holds:\n  ${files}\nexpected:\n  ${want}")
 endif()
