@@ -126,12 +126,21 @@ struct OtherWindow {
     HANDLE shown;
 };
 
+static volatile LONG otherKeyUps;  // key-ups that reached the other window
+
+static LRESULT CALLBACK OtherWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYUP)
+        InterlockedIncrement(&otherKeyUps);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
 static DWORD WINAPI OtherWindowThread(LPVOID param)
 {
     const OtherWindow *other = static_cast<const OtherWindow *>(param);
     const RECT &at = other->at;
     WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = OtherWindowProc;
     wc.hInstance = GetModuleHandleA(NULL);
     wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
@@ -335,9 +344,14 @@ int RunScript(HWND hwnd, const char *shot)
     PumpFor(100);
     const POINT afterFocus = CursorNow();
     const int counterAfterFocus = CursorCount();
-    printf("-- %s: A up, which goes to the other window\n", input);
+    printf("-- %s: the pointer over the other window, and A up, which goes there\n", input);
+    // Without a window manager to give the other window the X focus, the X server sends key events
+    // to the window under the pointer, which releaseMouse has put back over the host window.
+    PointerTo(otherMiddle, false);
+    PumpFor(100);
     PressA(true);
-    PumpFor(300);
+    PumpUntil([] { return otherKeyUps > 0; }, 5000);
+    PumpFor(100);
 
     printf("verdict checks:\n");
     bool ok = Check(host.counterDuringHold == counterBefore - 1, "holdMouse hid the cursor (display counter one lower)");
@@ -352,7 +366,8 @@ int RunScript(HWND hwnd, const char *shot)
     ok &= Check(host.holds == 2, "one hold per press of A, its auto-repeats ignored");
     ok &= Check(host.endedByFocus == 1 && SamePoint(afterFocus, host.heldScreen) && counterAfterFocus == counterBefore,
                 "a click on another window ended the second hold: cursor back at its held point, shown");
-    ok &= Check(host.endedByKey == 1 && !host.holding, "the key-up that went to the other window did not reach the host");
+    ok &= Check(otherKeyUps > 0 && host.endedByKey == 1 && !host.holding,
+                "the key-up of A went to the other window, not to the host");
     if (shot)
         ok &= Check(saved, "a picture of the window during the first hold was saved");
     printf("%s: %d moves held at (%ld, %ld), %d steps, pointer brought back %d time(s); holds ended by letting go of A "
