@@ -17,10 +17,12 @@
 
 namespace {
 
-// What a step does. The first six call an export; the others post messages and pump, and the
-// re-entering ones have the host act while it handles the first synthetic key-down they bring.
+// What a step does. The first six call an export; kReload unloads the library and loads it again;
+// the others post messages and pump, and the re-entering ones have the host act while it handles
+// the first synthetic key-down they bring.
 enum class Kind {
     kEnable, kDisable, kInit, kQuery, kHold, kRelease,
+    kReload,
     kMove, kKeyUp, kOther, kThreadMessage,
     kReenterPump, kReenterHold, kReenterRelease,
 };
@@ -67,6 +69,7 @@ std::string Describe(const Step &s)
     case Kind::kQuery: o << "isHotKeyPressed"; break;
     case Kind::kHold: o << "holdMouse(" << s.key << ") with the cursor at screen (" << s.cursor.x << ", " << s.cursor.y << ")"; break;
     case Kind::kRelease: o << "releaseMouse"; break;
+    case Kind::kReload: o << "unload and load the library"; break;
     case Kind::kMove: move(); break;
     case Kind::kKeyUp:
         o << "post WM_KEYUP 0x" << std::hex << int(s.keyUp) << std::dec << " to " << w << ", hot key "
@@ -115,8 +118,8 @@ std::vector<Step> Generate(uint64_t seed, size_t count)
         Kind kind;
         unsigned percent;
     } mix[] = {
-        {Kind::kMove, 30}, {Kind::kKeyUp, 18}, {Kind::kOther, 8}, {Kind::kThreadMessage, 4},
-        {Kind::kHold, 9}, {Kind::kRelease, 8}, {Kind::kEnable, 3}, {Kind::kDisable, 2},
+        {Kind::kMove, 29}, {Kind::kKeyUp, 18}, {Kind::kOther, 8}, {Kind::kThreadMessage, 4},
+        {Kind::kHold, 9}, {Kind::kRelease, 8}, {Kind::kReload, 1}, {Kind::kEnable, 3}, {Kind::kDisable, 2},
         {Kind::kInit, 2}, {Kind::kQuery, 4}, {Kind::kReenterPump, 4}, {Kind::kReenterHold, 4},
         {Kind::kReenterRelease, 4},
     };
@@ -208,12 +211,15 @@ struct Checks {
 
 // The library as the host can know it, run over a copy of the thread's queue.
 struct Model {
+    // The library's own state, as loading leaves it.
     bool hooked = false;
     int captured = -1;  // index of the host window, -1 before one is captured
     LPARAM mousePt = 0;
     bool hold = false, hotKeyPressed = false, selfMsg = false;
     WORD hotKey = 0;
     BYTE eventKey = 0;
+
+    // What the library leaves behind it and the test sets.
     int counter = 0;           // display counter relative to the start of the run
     BYTE keys[256] = {};       // the thread's keyboard state, as the test set it
     POINT origin[2] = {};      // screen position of each window's client origin
@@ -240,6 +246,15 @@ struct Model {
             Hold(s.key);
             break;
         case Kind::kRelease: Release(); break;
+        case Kind::kReload:
+            // The hook goes with the library; a hidden cursor stays hidden.
+            hooked = false;
+            captured = -1;
+            mousePt = 0;
+            hold = hotKeyPressed = selfMsg = false;
+            hotKey = 0;
+            eventKey = 0;
+            break;
         default:
             memcpy(keys, stepKeys, sizeof keys);
             for (const Posted &p : PostedBy(s))
@@ -337,6 +352,7 @@ struct Host {
     Library lib;
     TestWindow *const *wins;
     int counterAtStart = 0;
+    bool loaded = false;
     const Step *reentry = nullptr;  // the step whose host action waits for the first synthetic key-down
 
     explicit Host(TestWindow *const w[2]) : wins(w)
@@ -392,6 +408,10 @@ struct Host {
             got.result = lib.holdMouse(s.junk, s.key, ~s.junk, s.junk);
             break;
         case Kind::kRelease: got.result = lib.releaseMouse(s.junk, s.junkDouble, s.junk, s.junk); break;
+        case Kind::kReload:
+            lib.Free();
+            loaded = lib.Load();
+            break;
         default:
             if (s.kind == Kind::kKeyUp)
                 SetKeyboardState(keys);
@@ -453,7 +473,8 @@ std::string Compare(const Checks &c, const Observed &got, const Observed &want)
 long RunSteps(const std::vector<Step> &steps, TestWindow *const wins[2], std::string &why)
 {
     Host host(wins);
-    if (!host.lib.Load()) {
+    host.loaded = host.lib.Load();
+    if (!host.loaded) {
         why = "cannot load the library";
         return 0;
     }
@@ -469,6 +490,10 @@ long RunSteps(const std::vector<Step> &steps, TestWindow *const wins[2], std::st
         KeyboardFor(s, model.hotKey, keys);
         Observed got;
         host.Drive(s, keys, got);
+        if (!host.loaded) {
+            why = "cannot load the library again";
+            return static_cast<long>(i);
+        }
         model.Apply(s, keys);
         const Checks checks = {
             got.hasResult,
