@@ -23,11 +23,11 @@
 struct Dll {
     const char *name;
     const char *path;  // beside the benchmark
-    Morvanec2DLLProc enable, disable, holdMouse, releaseMouse;
+    Morvanec2DLLExports lib;
 };
 static Dll dlls[] = {
-    {"GNU", "Morvanec2DLLx64.dll", nullptr, nullptr, nullptr, nullptr},
-    {"MSVC", "msvc\\Morvanec2DLLx64.dll", nullptr, nullptr, nullptr, nullptr},
+    {"GNU", "Morvanec2DLLx64.dll", {}},
+    {"MSVC", "msvc\\Morvanec2DLLx64.dll", {}},
 };
 static int dllCount;  // the builds found, first in dlls
 
@@ -106,9 +106,9 @@ static double Run(int setup, const Path &path, int count)
         floorPath = &path;
         floorHook = SetWindowsHookExA(WH_GETMESSAGE, Floor, nullptr, GetCurrentThreadId());
     } else if (dll) {
-        dll->enable(0, 0, 0, 0);
+        dll->lib.enable(0, 0, 0, 0);
         if (path.hold)
-            dll->holdMouse(0, 'a', 0, 0);
+            dll->lib.holdMouse(0, 'a', 0, 0);
     }
     SetHotKeyDown(path.hotKeyDown);
     double ns = Measure(path, count);
@@ -116,8 +116,8 @@ static double Run(int setup, const Path &path, int count)
         UnhookWindowsHookEx(floorHook);
     } else if (dll) {
         if (path.hold)
-            dll->releaseMouse(0, 0, 0, 0);
-        dll->disable(0, 0, 0, 0);
+            dll->lib.releaseMouse(0, 0, 0, 0);
+        dll->lib.disable(0, 0, 0, 0);
     }
     return ns;
 }
@@ -138,16 +138,7 @@ static bool Load(Dll &dll)
         n--;
     snprintf(path + n, sizeof path - n, "%s", dll.path);
     HMODULE m = LoadLibraryA(path);
-    if (!m)
-        return false;
-    auto proc = [m](const char *name) {
-        return reinterpret_cast<Morvanec2DLLProc>(reinterpret_cast<void (*)(void)>(GetProcAddress(m, name)));
-    };
-    dll.enable = proc("enable");
-    dll.disable = proc("disable");
-    dll.holdMouse = proc("holdMouse");
-    dll.releaseMouse = proc("releaseMouse");
-    return dll.enable && dll.disable && dll.holdMouse && dll.releaseMouse;
+    return m && !Morvanec2DLLLoadExports(m, &dll.lib);
 }
 
 int main(int argc, char **argv)
@@ -179,10 +170,10 @@ int main(int argc, char **argv)
     // Let each library's hook capture this window before anything is timed.
     for (int d = 0; d < dllCount; d++) {
         Dll &dll = dlls[d];
-        dll.enable(0, 0, 0, 0);
+        dll.lib.enable(0, 0, 0, 0);
         PostMessageA(window, WM_APP, 0, 0);
         Run(kNoHook, paths[0], 1);
-        dll.disable(0, 0, 0, 0);
+        dll.lib.disable(0, 0, 0, 0);
     }
 
     printf("%d rounds of %d messages per set-up and path; median ns per message retrieved and dispatched,\n"

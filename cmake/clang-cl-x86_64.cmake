@@ -43,7 +43,9 @@ set(CMAKE_RC_COMPILER ${llvm_bin}/llvm-rc)
 # mode under mingw-w64's _mingw.h (it defines __attribute__ away for a compiler that is not GNU).
 # Their include guards, set beforehand, keep them out; nothing here uses intrinsics.
 set(skip_intrinsics "-D__X86INTRIN_H -D__IMMINTRIN_H -D__EMMINTRIN_H -D__XMMINTRIN_H -D__MMINTRIN_H")
-set(CMAKE_C_FLAGS_INIT "--target=x86_64-pc-windows-msvc -imsvc ${mingw_include} ${skip_intrinsics}")
+# The rest of its full windows.h (OLE, smart cards) declares functions with attributes placed
+# after the declarator, the GNU way, which MSVC mode rejects: WIN32_LEAN_AND_MEAN leaves it out.
+set(CMAKE_C_FLAGS_INIT "--target=x86_64-pc-windows-msvc -imsvc ${mingw_include} ${skip_intrinsics} -DWIN32_LEAN_AND_MEAN=")
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
 set(CMAKE_RC_STANDARD_INCLUDE_DIRECTORIES ${mingw_include})
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=$(realpath -m "${BUILD_DIR:-$ROOT/build}")
+BUILD=$(realpath -m "${BUILD_DIR:-$ROOT/build}")  # absolute: Wine wants an absolute prefix
 # Kept outside the build folder: made once, reused by every build and every clone.
 CACHE=${MORVANEC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morvanec}
 DEBIAN13=$CACHE/debian13

@@ -56,6 +56,8 @@ static_assert(traduc[249] == VK_HOME && traduc[252] == VK_LEFT && traduc[255] ==
 
 // Keystroke lParams: the key-down has repeat count 0 and the extended bit; the key-up has
 // repeat count 1, the extended, previous-state and transition bits, sign-extended to 64 bits.
+// A real key-down counts at least one repeat, so hosts tell the synthetic key-down from a real
+// one by its count of 0: the value is part of what hosts rely on and never changes.
 static const LPARAM keyDownLParam = 0x01000000;
 static const LPARAM keyUpLParam = static_cast<LONG>(0xC1000001u);
 
@@ -130,6 +132,10 @@ static int KeyIndex(double key)
     return (key > -1.0 && key < 257.0) ? static_cast<int>(key) : 0;
 }
 
+// The host calls every function of the library with one calling shape: a pointer-sized integer,
+// a double and two more pointer-sized integers, a double back (a float for isHotKeyPressed). So
+// each export takes all four though only holdMouse reads one. init is there because the host
+// expects it; there is nothing to set up, as all the state above is zero once the library is loaded.
 extern "C" {
 
 double init(intptr_t, double, intptr_t, intptr_t)
@@ -159,6 +165,8 @@ double holdMouse(intptr_t, double key, intptr_t, intptr_t)
     pt.x = 0;
     pt.y = 0;
     GetCursorPos(&pt);
+    // Before the hook has captured a window, hwnd is null and the call fails leaving pt as it is:
+    // the held point stays in screen coordinates, and releaseMouse's ClientToScreen fails alike.
     ScreenToClient(hwnd, &pt);
     DWORD packed = (static_cast<DWORD>(pt.x) & 0xFFFF) | ((static_cast<DWORD>(pt.y) & 0xFFFF) << 16);
     mousePt = static_cast<LONG>(packed);
@@ -175,6 +183,7 @@ double releaseMouse(intptr_t, double, intptr_t, intptr_t)
 {
     isHoldMouse = false;
     POINT pt = {static_cast<SHORT>(LOWORD(mousePt)), static_cast<SHORT>(HIWORD(mousePt))};
+    // With no host window yet this fails and pt stays the screen point holdMouse kept.
     ClientToScreen(hwnd, &pt);
     SetCursorPos(pt.x, pt.y);
     ShowCursor(TRUE);

@@ -56,11 +56,7 @@ TEST_F(DocsTest, KeyCodeTableInTheReadmeMatchesTheLibrary)
     EnableOnA();
     for (const auto &row : table) {
         lib.Hold(row.first);
-        a->log.clear();
-        a->Post(WM_MOUSEMOVE, kPosted, 0);
-        Pump();
-        ASSERT_EQ(a->log.size(), 3u);
-        EXPECT_EQ(a->log[0].wParam, static_cast<WPARAM>(row.second & 0xFF)) << "host code " << row.first;
+        EXPECT_EQ(KeystrokeKey(a), row.second & 0xFF) << "host code " << row.first;
         lib.Release();
     }
 }

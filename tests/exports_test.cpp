@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,7 +26,18 @@ template <typename T> static const T *AtRva(HMODULE m, DWORD rva)
 
 TEST_F(ExportsTest, ExportsExactlySixNamesAtOrdinalsOneToSix)
 {
-    const char *const names[] = {"disable", "enable", "holdMouse", "init", "isHotKeyPressed", "releaseMouse"};
+    // As src/Morvanec2DLLx64.def lists them. Hosts may bind by ordinal, so these never change.
+    const struct {
+        const char *name;
+        WORD ordinal;
+    } exports[] = {
+        {"disable", 1},
+        {"enable", 2},
+        {"holdMouse", 3},
+        {"init", 4},
+        {"isHotKeyPressed", 5},
+        {"releaseMouse", 6},
+    };
     const IMAGE_DATA_DIRECTORY &dir = NtHeaders(lib.module)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     ASSERT_NE(dir.VirtualAddress, 0u);
     auto exp = AtRva<IMAGE_EXPORT_DIRECTORY>(lib.module, dir.VirtualAddress);
@@ -33,14 +45,25 @@ TEST_F(ExportsTest, ExportsExactlySixNamesAtOrdinalsOneToSix)
     EXPECT_EQ(exp->Base, 1u);
     ASSERT_EQ(exp->NumberOfFunctions, 6u);
     ASSERT_EQ(exp->NumberOfNames, 6u);
+
+    // The name table, in its own order (sorted, which the loader's search relies on).
     auto nameRvas = AtRva<DWORD>(lib.module, exp->AddressOfNames);
     auto nameOrdinals = AtRva<WORD>(lib.module, exp->AddressOfNameOrdinals);
-    for (int i = 0; i < 6; i++) {
-        EXPECT_STREQ(AtRva<char>(lib.module, nameRvas[i]), names[i]);
-        EXPECT_EQ(nameOrdinals[i] + exp->Base, static_cast<DWORD>(i + 1)) << names[i];
-        FARPROC byName = GetProcAddress(lib.module, names[i]);
-        FARPROC byOrdinal = GetProcAddress(lib.module, MAKEINTRESOURCEA(i + 1));
-        EXPECT_TRUE(byName && byName == byOrdinal) << names[i];
+    std::map<std::string, DWORD> table;
+    std::string previous;
+    for (DWORD i = 0; i < exp->NumberOfNames; i++) {
+        std::string name = AtRva<char>(lib.module, nameRvas[i]);
+        EXPECT_LT(previous, name) << "name table not sorted";
+        table[name] = nameOrdinals[i] + exp->Base;
+        previous = name;
+    }
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(table.count(e.name), 1u);
+        EXPECT_EQ(table[e.name], e.ordinal);
+        FARPROC byName = GetProcAddress(lib.module, e.name);
+        FARPROC byOrdinal = GetProcAddress(lib.module, MAKEINTRESOURCEA(e.ordinal));
+        EXPECT_TRUE(byName && byName == byOrdinal);
     }
 }
 
@@ -129,18 +152,14 @@ TEST_F(ExportsTest, IgnoredParametersChangeNothing)
         lib.Release();
         SetCursorPos(500, 400);
         EXPECT_EQ(lib.holdMouse(j.first, 'c', j.third, j.fourth), 0.0);
-        a->log.clear();
-        a->Post(WM_MOUSEMOVE, kPosted, 0);
-        Pump();
-        ASSERT_EQ(a->log.size(), 3u);
-        EXPECT_EQ(a->log[0].wParam, static_cast<WPARAM>('C'));
+        EXPECT_EQ(KeystrokeKey(a), 'C');
         EXPECT_EQ(lib.isHotKeyPressed(j.first, j.second, j.third, j.fourth), 1.0f);
         EXPECT_EQ(lib.releaseMouse(j.first, j.second, j.third, j.fourth), 0.0);
         EXPECT_EQ(CursorCount(), counterAtStart);
 
         // Reset the flag for the next round: a key-up with the hot key up.
         lib.Hold('c');
-        a->Post(WM_KEYUP, 'C', 0);
+        a->Post(RealKeyUp('C', 0x2E));
         Pump();
         lib.Release();
         EXPECT_EQ(lib.disable(j.first, j.second, j.third, j.fourth), 0.0);

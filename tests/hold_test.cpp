@@ -7,18 +7,6 @@
 
 using HoldTest = HostTest;
 
-// Virtual key of the synthetic keystrokes sent for one mouse move during the current hold.
-static int KeystrokeKey(TestWindow *w)
-{
-    w->log.clear();
-    w->Post(WM_MOUSEMOVE, kPosted, 0);
-    Pump();
-    if (w->log.size() != 3 || w->log[0].message != WM_KEYDOWN || w->log[1].message != WM_KEYUP ||
-        w->log[0].wParam != w->log[1].wParam)
-        return -1;
-    return static_cast<int>(w->log[0].wParam);
-}
-
 TEST_F(HoldTest, HeldPointIsPackedSignExtendedAndRestoredOnRelease)
 {
     struct Case {
@@ -37,16 +25,13 @@ TEST_F(HoldTest, HeldPointIsPackedSignExtendedAndRestoredOnRelease)
         SCOPED_TRACE(testing::Message() << "client (" << c.x << ", " << c.y << ")");
         HoldAt(c.x, c.y, 'a');
         a->log.clear();
-        a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
+        a->PostMove(300, 40);
         Pump();
-        ASSERT_EQ(a->log.size(), 3u);
-        EXPECT_EQ(a->log[2].lParam, c.packed);
+        EXPECT_TRUE(SameSequence(a->log, {Keystroke('A'), {WM_MOUSEMOVE, kPosted, c.packed}}));
 
         SetCursorPos(5, 5);
         lib.Release();
-        POINT want = a->ClientToScreenPt(c.x, c.y), got = CursorPos();
-        EXPECT_EQ(got.x, want.x);
-        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(CursorPos(), a->ClientToScreenPt(c.x, c.y));
         EXPECT_EQ(CursorCount(), counterAtStart);
     }
 }
@@ -61,9 +46,7 @@ TEST_F(HoldTest, EachHoldHidesOnceAndEachReleaseShowsOnce)
     lib.Release();
     EXPECT_EQ(CursorCount(), counterAtStart - 1);  // still hidden
     // The second hold replaced the held point.
-    POINT want = a->ClientToScreenPt(20, 20), got = CursorPos();
-    EXPECT_EQ(got.x, want.x);
-    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(CursorPos(), a->ClientToScreenPt(20, 20));
     lib.Release();
     EXPECT_EQ(CursorCount(), counterAtStart);
 }
@@ -73,11 +56,9 @@ TEST_F(HoldTest, ReleaseWithoutHoldGoesToClientOriginAndShows)
     EnableOnA();
     SetCursorPos(700, 600);
     EXPECT_EQ(lib.Release(), 0.0);
-    POINT want = a->ClientToScreenPt(0, 0), got = CursorPos();
-    EXPECT_EQ(got.x, want.x);
-    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(CursorPos(), a->ClientToScreenPt(0, 0));
     EXPECT_EQ(CursorCount(), counterAtStart + 1);
-    EXPECT_EQ(lib.HotKey(), 0.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 0.0f);
 }
 
 TEST_F(HoldTest, WithoutHookOnlyTheCursorIsHeld)
@@ -86,26 +67,24 @@ TEST_F(HoldTest, WithoutHookOnlyTheCursorIsHeld)
     SetCursorPos(321, 234);
     EXPECT_EQ(lib.Hold('a'), 0.0);
     EXPECT_EQ(CursorCount(), counterAtStart - 1);
-    EXPECT_EQ(lib.HotKey(), 1.0f);
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
+    EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
+    a->PostMove(300, 40);
     Pump();
-    EXPECT_TRUE(SameSequence(a->log, {{WM_MOUSEMOVE, kPosted, Packed(300, 40)}}));
+    EXPECT_TRUE(SameSequence(a->log, {PostedMove(300, 40)}));
 
     SetCursorPos(600, 500);
     EXPECT_EQ(lib.Release(), 0.0);
-    POINT got = CursorPos();
-    EXPECT_EQ(got.x, 321);
-    EXPECT_EQ(got.y, 234);
+    EXPECT_EQ(CursorPos(), (POINT{321, 234}));
     EXPECT_EQ(CursorCount(), counterAtStart);
 }
 
 TEST_F(HoldTest, HotKeyFlagIsAFloatFromHoldOn)
 {
-    EXPECT_EQ(lib.HotKey(), 0.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 0.0f);
     lib.Hold('a');
-    EXPECT_EQ(lib.HotKey(), 1.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
     lib.Release();
-    EXPECT_EQ(lib.HotKey(), 1.0f);  // release leaves it as it was
+    EXPECT_EQ(lib.HotKeyPressed(), 1.0f);  // release leaves it as it was
 }
 
 TEST_F(HoldTest, EveryHostCodeSelectsItsVirtualKey)
@@ -139,7 +118,7 @@ TEST_F(HoldTest, CodesOutsideTheTableCountAsZero)
         SCOPED_TRACE(testing::Message() << "host code " << key);
         lib.Hold('a');  // a code outside the table must replace the previous hot key
         EXPECT_EQ(lib.Hold(key), 0.0);
-        EXPECT_EQ(lib.HotKey(), 1.0f);
+        EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
         EXPECT_EQ(CursorCount(), counterAtStart - 2);
         EXPECT_EQ(KeystrokeKey(a), 0);
         lib.Release();

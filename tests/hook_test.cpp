@@ -2,6 +2,7 @@
 // sending synthetic keystrokes during a hold, following the hot key on key-ups, re-entrancy.
 #include "host.h"
 
+#include <string>
 #include <thread>
 
 using HookTest = HostTest;
@@ -16,19 +17,15 @@ TEST_F(HookTest, EnableTwiceInstallsOneHookAndDisableRemovesIt)
     a->log.clear();
 
     // A second hook would rewrite each move twice and send two pairs.
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
+    a->PostMove(300, 40);
     Pump();
-    EXPECT_TRUE(SameSequence(a->log, {
-        {WM_KEYDOWN, 'A', kSynthDown},
-        {WM_KEYUP, 'A', kSynthUp},
-        {WM_MOUSEMOVE, kPosted, Packed(10, 10)},
-    }));
+    EXPECT_TRUE(SameSequence(a->log, {Keystroke('A'), PostedMove(10, 10)}));
 
     EXPECT_EQ(lib.Disable(), 0.0);
     a->log.clear();
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
+    a->PostMove(300, 40);
     Pump();
-    EXPECT_TRUE(SameSequence(a->log, {{WM_MOUSEMOVE, kPosted, Packed(300, 40)}}));
+    EXPECT_TRUE(SameSequence(a->log, {PostedMove(300, 40)}));
 }
 
 TEST_F(HookTest, DisableWithoutHookChangesNothing)
@@ -44,16 +41,16 @@ TEST_F(HookTest, NoHoldPassesEverythingUnchanged)
 {
     EnableOnA();
     const Rows posted = {
-        {WM_MOUSEMOVE, kPosted, Packed(300, 40)},
+        PostedMove(300, 40),
         {WM_KEYUP, 'A', 0x1234},
         {WM_LBUTTONDOWN, MK_LBUTTON, Packed(7, 8)},
-        {WM_MOUSEMOVE, kPosted, Packed(-3, 9)},
+        PostedMove(-3, 9),
     };
     for (const Row &r : posted)
-        a->Post(r.message, r.wParam, r.lParam);
+        a->Post(r);
     Pump();
     EXPECT_TRUE(SameSequence(a->log, posted));
-    EXPECT_EQ(lib.HotKey(), 0.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 0.0f);
 }
 
 TEST_F(HookTest, MouseMoveDuringHoldReportsHeldPointAfterOneKeystroke)
@@ -62,22 +59,37 @@ TEST_F(HookTest, MouseMoveDuringHoldReportsHeldPointAfterOneKeystroke)
     HoldAt(100, 200, 97);
     a->log.clear();
 
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
+    a->PostMove(300, 40);
     a->Post(WM_LBUTTONDOWN, MK_LBUTTON, Packed(300, 40));
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(301, 41));
+    a->PostMove(301, 41);
     Pump();
     EXPECT_TRUE(SameSequence(a->log, {
-        {WM_KEYDOWN, 0x41, kSynthDown},
-        {WM_KEYUP, 0x41, kSynthUp},
-        {WM_MOUSEMOVE, kPosted, Packed(100, 200)},
+        Keystroke(0x41),
+        PostedMove(100, 200),
         {WM_LBUTTONDOWN, MK_LBUTTON, Packed(300, 40)},
-        {WM_KEYDOWN, 0x41, kSynthDown},
-        {WM_KEYUP, 0x41, kSynthUp},
-        {WM_MOUSEMOVE, kPosted, Packed(100, 200)},
+        Keystroke(0x41),
+        PostedMove(100, 200),
     }));
     // The synthetic keystrokes are sent, not posted: nothing is left in the queue for them.
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(HookTest, NonClientMovesDuringHoldKeepTheirPointAndBringNoKeystroke)
+{
+    EnableOnA();
+    HoldAt(100, 200, 'a');
+    a->log.clear();
+
+    // A move over the caption carries screen coordinates and a hit-test code; it is not the
+    // client-area move the library freezes.
+    const POINT screen = a->ClientToScreenPt(300, -10);
+    const Row overCaption = {WM_NCMOUSEMOVE, HTCAPTION, Packed(screen.x, screen.y)};
+    a->Post(overCaption);
+    a->PostMove(300, 40);
+    a->Post(overCaption);
+    Pump();
+    EXPECT_TRUE(SameSequence(a->log, {overCaption, Keystroke('A'), PostedMove(100, 200), overCaption}));
 }
 
 TEST_F(HookTest, MovesOfOtherWindowsAreFrozenButKeystrokesGoToTheHostWindow)
@@ -86,10 +98,10 @@ TEST_F(HookTest, MovesOfOtherWindowsAreFrozenButKeystrokesGoToTheHostWindow)
     HoldAt(-5, -7, 'a');
     a->log.clear();
 
-    b->Post(WM_MOUSEMOVE, kPosted, Packed(20, 30));
+    b->PostMove(20, 30);
     Pump();
-    EXPECT_TRUE(SameSequence(a->log, {{WM_KEYDOWN, 'A', kSynthDown}, {WM_KEYUP, 'A', kSynthUp}}));
-    EXPECT_TRUE(SameSequence(b->log, {{WM_MOUSEMOVE, kPosted, Packed(-5, -7)}}));
+    EXPECT_TRUE(SameSequence(a->log, {Keystroke('A')}));
+    EXPECT_TRUE(SameSequence(b->log, {PostedMove(-5, -7)}));
 }
 
 TEST_F(HookTest, HostWindowIsKeptAcrossDisableAndEnable)
@@ -103,84 +115,72 @@ TEST_F(HookTest, HostWindowIsKeptAcrossDisableAndEnable)
     a->log.clear();
     b->log.clear();
 
-    b->Post(WM_MOUSEMOVE, kPosted, Packed(20, 30));
+    b->PostMove(20, 30);
     Pump();
-    EXPECT_TRUE(SameSequence(a->log, {{WM_KEYDOWN, 'B', kSynthDown}, {WM_KEYUP, 'B', kSynthUp}}));
-    EXPECT_TRUE(SameSequence(b->log, {{WM_MOUSEMOVE, kPosted, Packed(1, 2)}}));
+    EXPECT_TRUE(SameSequence(a->log, {Keystroke('B')}));
+    EXPECT_TRUE(SameSequence(b->log, {PostedMove(1, 2)}));
 }
 
 TEST_F(HookTest, KeyUpFollowsTheHotKey)
 {
+    const Row upA = RealKeyUp('A', 0x1E), upB = RealKeyUp('B', 0x30), upC = RealKeyUp('C', 0x2E);
+    const Row sysUpA = {WM_SYSKEYUP, 'A', upA.lParam};
+    // One hold on A, in phases: each sets A down or up, posts key-ups to the host window, and
+    // looks at the flag and at what the window received.
+    struct Phase {
+        const char *what;
+        bool release;     // end the hold first
+        bool hotKeyDown;  // A's state before the key-ups
+        Rows posted;
+        float pressed;    // isHotKeyPressed afterwards
+        Expected received;
+    };
+    const Phase phases[] = {
+        {"hot key still down: a key-up of another key changes nothing and sends nothing",
+         false, true, {upB}, 1.0f, {upB}},
+        {"hot key up: every key-up of the hold sends one pair before it",
+         false, false, {upA, sysUpA, upC}, 0.0f, {Keystroke('A'), upA, sysUpA, Keystroke('A'), upC}},
+        {"down again on a later key-up: the flag comes back",
+         false, true, {upC}, 1.0f, {upC}},
+        {"after the hold, key-ups are not looked at",
+         true, false, {upA}, 1.0f, {upA}},
+    };
+
     EnableOnA();
     SetKeyDown('A', true);
     HoldAt(1, 1, 'a');
-    a->log.clear();
-    EXPECT_EQ(lib.HotKey(), 1.0f);
-
-    // Hot key still down: a key-up of another key changes nothing and sends nothing.
-    a->Post(WM_KEYUP, 'B', 0xC0300001);
-    Pump();
-    EXPECT_EQ(lib.HotKey(), 1.0f);
-    EXPECT_TRUE(SameSequence(a->log, {{WM_KEYUP, 'B', 0xC0300001}}));
-
-    // Hot key up: every key-up of the hold sends one pair before it.
-    a->log.clear();
-    SetKeyDown('A', false);
-    a->Post(WM_KEYUP, 'A', 0xC01E0001);
-    a->Post(WM_SYSKEYUP, 'A', 0xC01E0001);
-    a->Post(WM_KEYUP, 'C', 0xC02E0001);
-    Pump();
-    EXPECT_EQ(lib.HotKey(), 0.0f);
-    EXPECT_TRUE(SameSequence(a->log, {
-        {WM_KEYDOWN, 'A', kSynthDown},
-        {WM_KEYUP, 'A', kSynthUp},
-        {WM_KEYUP, 'A', 0xC01E0001},
-        {WM_SYSKEYUP, 'A', 0xC01E0001},
-        {WM_KEYDOWN, 'A', kSynthDown},
-        {WM_KEYUP, 'A', kSynthUp},
-        {WM_KEYUP, 'C', 0xC02E0001},
-    }));
-
-    // Down again on a later key-up: the flag comes back.
-    a->log.clear();
-    SetKeyDown('A', true);
-    a->Post(WM_KEYUP, 'C', 0xC02E0001);
-    Pump();
-    EXPECT_EQ(lib.HotKey(), 1.0f);
-    EXPECT_TRUE(SameSequence(a->log, {{WM_KEYUP, 'C', 0xC02E0001}}));
-
-    // After the hold, key-ups are not looked at.
-    lib.Release();
-    SetKeyDown('A', false);
-    a->Post(WM_KEYUP, 'A', 0xC01E0001);
-    Pump();
-    EXPECT_EQ(lib.HotKey(), 1.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
+    for (const Phase &p : phases) {
+        SCOPED_TRACE(p.what);
+        if (p.release)
+            lib.Release();
+        SetKeyDown('A', p.hotKeyDown);
+        a->log.clear();
+        for (const Row &r : p.posted)
+            a->Post(r);
+        Pump();
+        EXPECT_EQ(lib.HotKeyPressed(), p.pressed);
+        EXPECT_TRUE(SameSequence(a->log, p.received));
+    }
 }
 
 TEST_F(HookTest, HotKey256TestsVirtualKeyZero)
 {
+    const Row upB = RealKeyUp('B', 0x30);
     EnableOnA();
     HoldAt(1, 1, 256);
     SetKeyDown(0, true);
     a->log.clear();
-    a->Post(WM_KEYUP, 'B', 0);
+    a->Post(upB);
     Pump();
-    EXPECT_EQ(lib.HotKey(), 1.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
 
     SetKeyDown(0, false);
-    a->Post(WM_KEYUP, 'B', 0);
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(9, 9));
+    a->Post(upB);
+    a->PostMove(9, 9);
     Pump();
-    EXPECT_EQ(lib.HotKey(), 0.0f);
-    EXPECT_TRUE(SameSequence(a->log, {
-        {WM_KEYUP, 'B', 0},
-        {WM_KEYDOWN, 0, kSynthDown},
-        {WM_KEYUP, 0, kSynthUp},
-        {WM_KEYUP, 'B', 0},
-        {WM_KEYDOWN, 0, kSynthDown},
-        {WM_KEYUP, 0, kSynthUp},
-        {WM_MOUSEMOVE, kPosted, Packed(1, 1)},
-    }));
+    EXPECT_EQ(lib.HotKeyPressed(), 0.0f);
+    EXPECT_TRUE(SameSequence(a->log, {upB, Keystroke(0), upB, Keystroke(0), PostedMove(1, 1)}));
 }
 
 // A hook of the test's own, installed after the library's and so called first, that hands
@@ -198,47 +198,10 @@ TEST_F(HookTest, MessageWithCodeOtherThanActionPassesUntouched)
     a->log.clear();
     passHook = SetWindowsHookExA(WH_GETMESSAGE, ForwardWithCodeOne, nullptr, GetCurrentThreadId());
     ASSERT_TRUE(passHook);
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
+    a->PostMove(300, 40);
     Pump();
     UnhookWindowsHookEx(passHook);
-    EXPECT_TRUE(SameSequence(a->log, {{WM_MOUSEMOVE, kPosted, Packed(300, 40)}}));
-}
-
-TEST_F(HookTest, MessagesRetrievedWhileAKeystrokeIsDeliveredPassUntouched)
-{
-    EnableOnA();
-    HoldAt(100, 200, 'a');
-    a->log.clear();
-    bool pumped = false;
-    a->onMessage = [&](UINT m, WPARAM, LPARAM) {
-        if (m == WM_KEYDOWN && !pumped) {
-            pumped = true;
-            Pump();
-        }
-    };
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(10, 20));
-    a->Post(WM_KEYUP, 'Q', 0);
-    Pump();
-    EXPECT_TRUE(SameSequence(a->log, {
-        {WM_KEYDOWN, 'A', kSynthDown},
-        {WM_MOUSEMOVE, kPosted, Packed(10, 20)},
-        {WM_KEYUP, 'Q', 0},
-        {WM_KEYUP, 'A', kSynthUp},
-        {WM_MOUSEMOVE, kPosted, Packed(100, 200)},
-    }));
-    // The key-up went by untested: the flag still says down though the key is up.
-    EXPECT_EQ(lib.HotKey(), 1.0f);
-
-    // Once the pair is out, moves are handled again.
-    a->log.clear();
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(1, 1));
-    Pump();
-    EXPECT_TRUE(SameSequence(a->log, {
-        {WM_KEYDOWN, 'A', kSynthDown},
-        {WM_KEYUP, 'A', kSynthUp},
-        {WM_MOUSEMOVE, kPosted, Packed(100, 200)},
-    }));
+    EXPECT_TRUE(SameSequence(a->log, {PostedMove(300, 40)}));
 }
 
 TEST_F(HookTest, ThreadMessagesDoNotCaptureTheHostWindow)
@@ -249,52 +212,9 @@ TEST_F(HookTest, ThreadMessagesDoNotCaptureTheHostWindow)
     b->Post(kMarker, 0, 0);
     Pump();
     HoldAt(0, 0, 'a');
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(3, 3));
+    a->PostMove(3, 3);
     Pump();
-    EXPECT_TRUE(SameSequence(b->log, {{kMarker, 0, 0}, {WM_KEYDOWN, 'A', kSynthDown}, {WM_KEYUP, 'A', kSynthUp}}));
-}
-
-TEST_F(HookTest, KeyUpHalfUsesTheKeyOfItsMoment)
-{
-    EnableOnA();
-    HoldAt(100, 200, 'a');
-    int countAfterHold = CursorCount();
-    a->log.clear();
-
-    // The host switches the hot key while handling the synthetic key-down.
-    a->onMessage = [&](UINT m, WPARAM, LPARAM lParam) {
-        if (m == WM_KEYDOWN && lParam == kSynthDown)
-            lib.Hold('b');
-    };
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
-    Pump();
-    EXPECT_TRUE(SameSequence(a->log, {
-        {WM_KEYDOWN, 'A', kSynthDown},
-        {WM_KEYUP, 'B', kSynthUp},
-        {WM_MOUSEMOVE, kPosted, Packed(100, 200)},
-    }));
-    EXPECT_EQ(CursorCount(), countAfterHold - 1);
-}
-
-TEST_F(HookTest, ReleaseDuringKeyDownStillSendsTheKeyUp)
-{
-    EnableOnA();
-    HoldAt(100, 200, 'a');
-    a->log.clear();
-    a->onMessage = [&](UINT m, WPARAM, LPARAM lParam) {
-        if (m == WM_KEYDOWN && lParam == kSynthDown)
-            lib.Release();
-    };
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
-    a->Post(WM_MOUSEMOVE, kPosted, Packed(301, 41));
-    Pump();
-    EXPECT_TRUE(SameSequence(a->log, {
-        {WM_KEYDOWN, 'A', kSynthDown},
-        {WM_KEYUP, 'A', kSynthUp},
-        {WM_MOUSEMOVE, kPosted, Packed(100, 200)},
-        {WM_MOUSEMOVE, kPosted, Packed(301, 41)},
-    }));
-    EXPECT_EQ(CursorCount(), counterAtStart);
+    EXPECT_TRUE(SameSequence(b->log, {{kMarker, 0, 0}, Keystroke('A')}));
 }
 
 TEST_F(HookTest, AnotherThreadsMessagesAreNotTouched)
@@ -303,16 +223,99 @@ TEST_F(HookTest, AnotherThreadsMessagesAreNotTouched)
     HoldAt(100, 200, 'a');
     a->log.clear();
 
+    const Rows posted = {PostedMove(300, 40), RealKeyUp('A', 0x1E)};
     Rows seen;
     std::thread other([&] {
         TestWindow w(50, 50);
-        w.Post(WM_MOUSEMOVE, kPosted, Packed(300, 40));
-        w.Post(WM_KEYUP, 'A', 0);
+        for (const Row &r : posted)
+            w.Post(r);
         Pump();
         seen = w.log;
     });
     other.join();
-    EXPECT_TRUE(SameSequence(seen, {{WM_MOUSEMOVE, kPosted, Packed(300, 40)}, {WM_KEYUP, 'A', 0}}));
+    EXPECT_TRUE(SameSequence(seen, posted));
     EXPECT_TRUE(a->log.empty());
-    EXPECT_EQ(lib.HotKey(), 1.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
 }
+
+// Re-entrancy: the host calls back into the library, or retrieves messages, while it handles the
+// synthetic key-down of a move. What it does, and what the window sees then and on the next move.
+enum class HostAction { kPump, kHold, kRelease };
+
+struct Reentry {
+    const char *name;
+    HostAction action;
+    double key;          // kHold: host key code of the new hold
+    POINT heldAt;        // kHold: client point of A where the cursor is for the new hold
+    Rows posted;         // posted to A during a hold on 'a' held at client (100, 200)
+    Expected received;   // what A receives for them
+    float pressed;       // isHotKeyPressed afterwards
+    int counterShift;    // display counter afterwards, relative to before the first hold
+    Expected nextMove;   // what A receives for one more move, to (1, 1), once the pair is out
+};
+
+static void PrintTo(const Reentry &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+static const Reentry kReentries[] = {
+    // Messages retrieved while the pair is delivered pass untouched: the key-up goes by untested
+    // (the flag still says down though the key is up), the move keeps its point.
+    {"RetrievesMessages", HostAction::kPump, 0, {}, {PostedMove(300, 40), PostedMove(10, 20), RealKeyUp('Q', 0x10)},
+     {Keystroke('A')[0], PostedMove(10, 20), RealKeyUp('Q', 0x10), Keystroke('A')[1], PostedMove(100, 200)},
+     1.0f, -1, {Keystroke('A'), PostedMove(100, 200)}},
+    // The key-up half carries the hot key of its moment.
+    {"HoldsAnotherKey", HostAction::kHold, 'b', {100, 200}, {PostedMove(300, 40)},
+     {Keystroke('A')[0], Keystroke('B')[1], PostedMove(100, 200)},
+     1.0f, -2, {Keystroke('B'), PostedMove(100, 200)}},
+    // The key-up half still goes out; the next move is no longer held.
+    {"ReleasesTheHold", HostAction::kRelease, 0, {}, {PostedMove(300, 40), PostedMove(301, 41)},
+     {Keystroke('A'), PostedMove(100, 200), PostedMove(301, 41)},
+     1.0f, 0, {PostedMove(1, 1)}},
+    // The move carries the point held when it was retrieved; the next move carries the new one.
+    {"HoldsElsewhere", HostAction::kHold, 'a', {30, 60}, {PostedMove(300, 40)},
+     {Keystroke('A'), PostedMove(100, 200)},
+     1.0f, -2, {Keystroke('A'), PostedMove(30, 60)}},
+};
+
+class ReentryTest : public HostTest, public ::testing::WithParamInterface<Reentry> {};
+
+TEST_P(ReentryTest, HostActsWhileHandlingTheKeyDown)
+{
+    const Reentry &r = GetParam();
+    EnableOnA();
+    HoldAt(100, 200, 'a');
+    a->log.clear();
+
+    bool acted = false;
+    a->onMessage = [&](UINT m, WPARAM, LPARAM lParam) {
+        if (m != WM_KEYDOWN || lParam != kSynthDown || acted)
+            return;
+        acted = true;
+        if (r.action == HostAction::kPump) {
+            Pump();
+        } else if (r.action == HostAction::kHold) {
+            POINT p = a->ClientToScreenPt(r.heldAt.x, r.heldAt.y);
+            SetCursorPos(p.x, p.y);
+            lib.Hold(r.key);
+        } else {
+            lib.Release();
+        }
+    };
+    for (const Row &m : r.posted)
+        a->Post(m);
+    Pump();
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(SameSequence(a->log, r.received));
+    EXPECT_EQ(lib.HotKeyPressed(), r.pressed);
+    EXPECT_EQ(CursorCount(), counterAtStart + r.counterShift);
+
+    a->log.clear();
+    a->PostMove(1, 1);
+    Pump();
+    EXPECT_TRUE(SameSequence(a->log, r.nextMove));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hook, ReentryTest, ::testing::ValuesIn(kReentries),
+                         [](const ::testing::TestParamInfo<Reentry> &info) { return std::string(info.param.name); });

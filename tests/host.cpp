@@ -14,17 +14,7 @@ std::wstring BesideExe(const wchar_t *name)
 bool Library::Load()
 {
     module = LoadLibraryW(BesideExe(L"Morvanec2DLLx64.dll").c_str());
-    if (!module)
-        return false;
-    // Through void (*)(void), the generic function pointer, as GetProcAddress results are meant to be cast.
-    auto proc = [this](const char *name) { return reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)); };
-    init = reinterpret_cast<Morvanec2DLLProc>(proc("init"));
-    enable = reinterpret_cast<Morvanec2DLLProc>(proc("enable"));
-    disable = reinterpret_cast<Morvanec2DLLProc>(proc("disable"));
-    holdMouse = reinterpret_cast<Morvanec2DLLProc>(proc("holdMouse"));
-    releaseMouse = reinterpret_cast<Morvanec2DLLProc>(proc("releaseMouse"));
-    isHotKeyPressed = reinterpret_cast<Morvanec2DLLFloatProc>(proc("isHotKeyPressed"));
-    return init && enable && disable && holdMouse && releaseMouse && isHotKeyPressed;
+    return module && !Morvanec2DLLLoadExports(module, this);
 }
 
 void Library::Free()
@@ -34,29 +24,45 @@ void Library::Free()
     *this = Library();
 }
 
-// Readable name of the messages the tests log.
-static std::string MessageName(UINT m)
+// The messages the recording window logs, with the names a failure prints them by: what the
+// library sends, rewrites or watches, what it must leave alone, and the marker.
+static const struct {
+    UINT message;
+    const char *name;
+} kLogged[] = {
+    {WM_KEYDOWN, "WM_KEYDOWN"},
+    {WM_KEYUP, "WM_KEYUP"},
+    {WM_SYSKEYUP, "WM_SYSKEYUP"},
+    {WM_CHAR, "WM_CHAR"},
+    {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+    {WM_NCMOUSEMOVE, "WM_NCMOUSEMOVE"},
+    {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+    {kMarker, "marker"},
+};
+
+// Name of a logged message; null for one the window does not log.
+static const char *LoggedName(UINT m)
 {
-    switch (m) {
-    case WM_KEYDOWN: return "WM_KEYDOWN";
-    case WM_KEYUP: return "WM_KEYUP";
-    case WM_SYSKEYUP: return "WM_SYSKEYUP";
-    case WM_CHAR: return "WM_CHAR";
-    case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
-    case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
-    case kMarker: return "marker";
-    }
-    char buf[16];
-    snprintf(buf, sizeof buf, "0x%04x", m);
-    return buf;
+    for (const auto &l : kLogged)
+        if (l.message == m)
+            return l.name;
+    return nullptr;
 }
 
+static bool operator==(const Row &p, const Row &q)
+{
+    return p.message == q.message && p.wParam == q.wParam && p.lParam == q.lParam;
+}
+
+// The rows one per line, numbered, for a failure message.
 static std::string Describe(const Rows &rows)
 {
     std::ostringstream s;
     for (size_t i = 0; i < rows.size(); i++) {
-        char buf[96];
-        snprintf(buf, sizeof buf, "  %2zu: %-14s wParam 0x%llx lParam 0x%016llx\n", i, MessageName(rows[i].message).c_str(),
+        const char *name = LoggedName(rows[i].message);
+        char number[16], buf[112];
+        snprintf(number, sizeof number, "0x%04x", rows[i].message);
+        snprintf(buf, sizeof buf, "  %2zu: %-14s wParam 0x%llx lParam 0x%016llx\n", i, name ? name : number,
                  static_cast<unsigned long long>(rows[i].wParam), static_cast<unsigned long long>(rows[i].lParam));
         s << buf;
     }
@@ -65,27 +71,23 @@ static std::string Describe(const Rows &rows)
     return s.str();
 }
 
-::testing::AssertionResult SameSequence(const Rows &got, const Rows &want)
+Expected::Expected(std::initializer_list<Part> parts)
 {
-    bool same = got.size() == want.size();
-    for (size_t i = 0; same && i < got.size(); i++)
-        same = got[i].message == want[i].message && got[i].wParam == want[i].wParam && got[i].lParam == want[i].lParam;
-    if (same)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected:\n" << Describe(want) << "received:\n" << Describe(got);
+    for (const Part &p : parts)
+        rows.insert(rows.end(), p.rows.begin(), p.rows.end());
 }
 
-// The messages worth logging: what the library sends, rewrites or watches, and markers.
-static bool Logged(UINT m)
+::testing::AssertionResult SameSequence(const Rows &got, const Expected &want)
 {
-    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYUP || m == WM_CHAR || m == WM_MOUSEMOVE ||
-           m == WM_LBUTTONDOWN || m == kMarker;
+    if (got == want.rows)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected:\n" << Describe(want.rows) << "received:\n" << Describe(got);
 }
 
 static LRESULT CALLBACK RecorderProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam)
 {
     auto *w = reinterpret_cast<TestWindow *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (w && Logged(m)) {
+    if (w && LoggedName(m)) {
         w->log.push_back({m, wParam, lParam});
         if (w->onMessage)
             w->onMessage(m, wParam, lParam);
@@ -128,6 +130,14 @@ POINT TestWindow::ClientToScreenPt(int x, int y) const
     return p;
 }
 
+void TestWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    // Else the message would reach the window and vanish from the log, and a test would see nothing.
+    if (!LoggedName(message))
+        ADD_FAILURE() << "message 0x" << std::hex << message << " is posted but not logged";
+    PostMessageA(hwnd, message, wParam, lParam);
+}
+
 void Pump()
 {
     MSG msg;
@@ -141,11 +151,24 @@ int CursorCount()
     return ShowCursor(FALSE);
 }
 
+void SetCursorCount(int count)
+{
+    for (int c = CursorCount(); c < count; c++)
+        ShowCursor(TRUE);
+    for (int c = CursorCount(); c > count; c--)
+        ShowCursor(FALSE);
+}
+
 POINT CursorPos()
 {
     POINT p = {};
     GetCursorPos(&p);
     return p;
+}
+
+void PrintTo(const POINT &p, std::ostream *os)
+{
+    *os << "(" << p.x << ", " << p.y << ")";
 }
 
 WORD ExpectedHotKey(double key)
@@ -172,6 +195,23 @@ void SetKeyDown(BYTE vk, bool down)
     SetKeyboardState(keys);
 }
 
+void ReleaseAllKeys()
+{
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+}
+
+int KeystrokeKey(TestWindow *w)
+{
+    w->log.clear();
+    w->PostMove(0, 0);
+    Pump();
+    const Rows &got = w->log;
+    if (got.size() != 3 || got[2].message != WM_MOUSEMOVE || Rows(got.begin(), got.begin() + 2) != Keystroke(got[0].wParam))
+        return -1;
+    return static_cast<int>(got[0].wParam);
+}
+
 void HostTest::SetUp()
 {
     ASSERT_TRUE(lib.Load()) << "cannot load Morvanec2DLLx64.dll beside the test program";
@@ -180,8 +220,7 @@ void HostTest::SetUp()
     ASSERT_TRUE(a->hwnd && b->hwnd);
     Pump();
     counterAtStart = CursorCount();
-    BYTE none[256] = {};
-    SetKeyboardState(none);
+    ReleaseAllKeys();
 }
 
 void HostTest::TearDown()
@@ -190,10 +229,7 @@ void HostTest::TearDown()
     delete b;
     delete a;
     // Give back whatever display count a test left, so tests stay independent in one process.
-    for (int c = CursorCount(); c < counterAtStart; c++)
-        ShowCursor(TRUE);
-    for (int c = CursorCount(); c > counterAtStart; c--)
-        ShowCursor(FALSE);
+    SetCursorCount(counterAtStart);
     Pump();
 }
 

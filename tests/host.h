@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,17 +15,15 @@
 
 #include "Morvanec2DLL.h"
 
-// The library's exports, resolved by name from Morvanec2DLLx64.dll beside the test program.
-struct Library {
+// The library's exports, resolved from Morvanec2DLLx64.dll beside the test program by the public
+// header's loader, as a host resolves them.
+struct Library : Morvanec2DLLExports {
     HMODULE module = nullptr;
-    Morvanec2DLLProc init = nullptr;
-    Morvanec2DLLProc enable = nullptr;
-    Morvanec2DLLProc disable = nullptr;
-    Morvanec2DLLProc holdMouse = nullptr;
-    Morvanec2DLLProc releaseMouse = nullptr;
-    Morvanec2DLLFloatProc isHotKeyPressed = nullptr;
 
+    Library() : Morvanec2DLLExports() {}
+    // Loads the DLL and resolves its six exports by name; false if it or any export is missing.
     bool Load();
+    // Unloads the DLL and forgets the exports.
     void Free();
 
     // The exports with the ignored parameters zeroed.
@@ -31,7 +31,9 @@ struct Library {
     double Disable() { return disable(0, 0.0, 0, 0); }
     double Hold(double key) { return holdMouse(0, key, 0, 0); }
     double Release() { return releaseMouse(0, 0.0, 0, 0); }
-    float HotKey() { return isHotKeyPressed(0, 0.0, 0, 0); }
+    float HotKeyPressed() { return isHotKeyPressed(0, 0.0, 0, 0); }
+    // HotKeyPressed's earlier name, kept for tests/input_test.cpp.
+    float HotKey() { return HotKeyPressed(); }
 };
 
 // Full path of a file beside the running test program.
@@ -45,13 +47,60 @@ struct Row {
 };
 using Rows = std::vector<Row>;
 
-// Compares a recorded sequence with the expected one; on a difference prints both in full.
-::testing::AssertionResult SameSequence(const Rows &got, const Rows &want);
+// An expected sequence, written in the order the window procedure receives it: single messages
+// and groups of them, such as the pair Keystroke() gives.
+struct Expected {
+    struct Part {
+        Rows rows;
+        Part(UINT message, WPARAM wParam, LPARAM lParam) : rows{{message, wParam, lParam}} {}
+        Part(const Row &row) : rows{row} {}
+        Part(Rows group) : rows(std::move(group)) {}
+    };
+    Rows rows;
+    Expected(std::initializer_list<Part> parts);
+    Expected(Rows all) : rows(std::move(all)) {}
+};
 
-// wParam that marks the mouse moves and key-ups a test posts itself.
+// Compares a recorded sequence with the expected one; on a difference prints both in full.
+::testing::AssertionResult SameSequence(const Rows &got, const Expected &want);
+
+// wParam of the mouse moves a test posts itself, which tells them from the real ones that
+// SetCursorPos queues.
 constexpr WPARAM kPosted = 0x4D56;
 
-// A real top-level window of the calling thread that logs key, mouse-move and marker messages.
+// Marker message: posting one to a window and pumping lets the hook capture that window.
+constexpr UINT kMarker = WM_APP + 1;
+
+// The two lParams of the synthetic keystrokes.
+constexpr LPARAM kSynthDown = 0x01000000;
+constexpr LPARAM kSynthUp = static_cast<LPARAM>(0xFFFFFFFFC1000001ull);
+
+// The packed point of a WM_MOUSEMOVE lParam as the library stores it: 16-bit halves, sign-extended.
+inline LPARAM Packed(int x, int y)
+{
+    return static_cast<LONG>((static_cast<DWORD>(x) & 0xFFFF) | ((static_cast<DWORD>(y) & 0xFFFF) << 16));
+}
+
+// A mouse move the test posted, as the window receives it at client (x, y).
+inline Row PostedMove(int x, int y)
+{
+    return {WM_MOUSEMOVE, kPosted, Packed(x, y)};
+}
+
+// The synthetic press and release of vk that the library sends for one keystroke.
+inline Rows Keystroke(WPARAM vk)
+{
+    return {{WM_KEYDOWN, vk, kSynthDown}, {WM_KEYUP, vk, kSynthUp}};
+}
+
+// A key-up of vk as the keyboard sends it: repeat count 1, the key's scan code, the
+// previous-state and transition bits.
+inline Row RealKeyUp(WPARAM vk, BYTE scanCode)
+{
+    return {WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u | static_cast<DWORD>(scanCode) << 16)};
+}
+
+// A real top-level window of the calling thread that logs the messages a test looks at.
 struct TestWindow {
     HWND hwnd = nullptr;
     Rows log;
@@ -64,11 +113,12 @@ struct TestWindow {
     TestWindow &operator=(const TestWindow &) = delete;
 
     POINT ClientToScreenPt(int x, int y) const;
-    void Post(UINT message, WPARAM wParam, LPARAM lParam) const { PostMessageA(hwnd, message, wParam, lParam); }
+    // Posts a message, which must be one the window logs.
+    void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
+    void Post(const Row &row) const { Post(row.message, row.wParam, row.lParam); }
+    // Posts a mouse move to client (x, y), marked as the test's own.
+    void PostMove(int x, int y) const { Post(PostedMove(x, y)); }
 };
-
-// Marker message: posting one to a window and pumping lets the hook capture that window.
-constexpr UINT kMarker = WM_APP + 1;
 
 // Retrieves and dispatches everything queued for the calling thread.
 void Pump();
@@ -76,8 +126,22 @@ void Pump();
 // The calling thread's cursor display counter, left as it was.
 int CursorCount();
 
+// Shows or hides the cursor until the display counter is count again.
+void SetCursorCount(int count);
+
 // The cursor position on the screen.
 POINT CursorPos();
+
+// Points compare field by field and print as (x, y), so that EXPECT_EQ shows both.
+inline bool operator==(const POINT &p, const POINT &q)
+{
+    return p.x == q.x && p.y == q.y;
+}
+inline bool operator!=(const POINT &p, const POINT &q)
+{
+    return !(p == q);
+}
+void PrintTo(const POINT &p, std::ostream *os);
 
 // The hot key a host code selects, as promised to hosts: truncated toward zero, identity except the
 // punctuation, letter, Home and arrow rows, and anything outside 0..256 (NaN too) counting as 0.
@@ -86,15 +150,12 @@ WORD ExpectedHotKey(double key);
 // Sets or clears bit 7 of one virtual key in the calling thread's keyboard state.
 void SetKeyDown(BYTE vk, bool down);
 
-// The packed point of a WM_MOUSEMOVE lParam as the library stores it: 16-bit halves, sign-extended.
-inline LPARAM Packed(int x, int y)
-{
-    return static_cast<LONG>((static_cast<DWORD>(x) & 0xFFFF) | ((static_cast<DWORD>(y) & 0xFFFF) << 16));
-}
+// Sets every key of the calling thread's keyboard state up.
+void ReleaseAllKeys();
 
-// The two lParams of the synthetic keystrokes.
-constexpr LPARAM kSynthDown = 0x01000000;
-constexpr LPARAM kSynthUp = static_cast<LPARAM>(0xFFFFFFFFC1000001ull);
+// Virtual key of the keystroke that one mouse move posted to w brings during a hold; -1 if what
+// w receives is not one synthetic pair followed by the move.
+int KeystrokeKey(TestWindow *w);
 
 // A freshly loaded library, two hidden windows (A captured as the host window) and a
 // clean slate afterwards: cursor counter, keyboard state and the library unloaded.

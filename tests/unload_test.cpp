@@ -40,7 +40,7 @@ TEST(UnloadTest, FreeLibraryWhileEnabledRemovesTheHook)
 
     // Loaded again, it starts from zero and can hook again.
     ASSERT_TRUE(lib.Load());
-    EXPECT_EQ(lib.HotKey(), 0.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 0.0f);
     EXPECT_EQ(lib.Enable(), 1.0);
     w.Post(kMarker, 0, 0);
     Pump();
