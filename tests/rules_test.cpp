@@ -287,7 +287,7 @@ TEST(RulesTest, EndTheHoldWhenTheWindowLosesTheFocus)
                 lib.Hold('a');
                 SetCapture(w.hwnd);
                 holding = true;
-            } else if (m == WM_KEYUP && wParam == 'A' && lParam != kSynthUp && holding && lib.HotKey() == 0.0f) {
+            } else if (m == WM_KEYUP && wParam == 'A' && lParam != kSynthUp && holding && lib.HotKeyPressed() == 0.0f) {
                 end();
             }
         };
@@ -322,7 +322,7 @@ TEST(RulesTest, EndTheHoldWhenTheWindowLosesTheFocus)
         for (const Row &r : w.log)
             keyUpHere |= r.message == WM_KEYUP && r.lParam != kSynthUp;
         EXPECT_FALSE(keyUpHere) << "the key-up went to the host window";
-        EXPECT_EQ(lib.HotKey(), 1.0f) << "the library saw no key-up";
+        EXPECT_EQ(lib.HotKeyPressed(), 1.0f) << "the library saw no key-up";
         if (c.endsOnFocusLoss) {
             EXPECT_FALSE(holding);
             EXPECT_EQ(endedOnFocusLoss, 1);
