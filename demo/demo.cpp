@@ -1,63 +1,59 @@
 // A host for Morvanec2DLLx64.dll, written the way a real one would be: it loads the DLL from
-// beside itself, resolves the exports by name, hooks its own message-loop thread, and holds the
-// mouse while the A key is down.
+// beside itself, hooks its own message-loop thread, and holds the mouse while the A key is down.
+// It keeps the rules of a good host (README, "Rules of a good host"):
 //
-//   morvanec_demo            interactive: press and hold A, move the mouse, let go of A
-//   morvanec_demo --script   drives the same window with real input and prints what it saw:
-//                            through the X server (xdotool) under Wine, SendInput on Windows
+//   1. holdMouse only once the loop has retrieved a message for the window: here from WM_KEYDOWN;
+//   2. the mouse captured for the hold, and the hidden pointer kept over the window;
+//   3. the hold ended when the window is deactivated or loses the focus;
+//   4. the hidden pointer kept off the screen edge, where it would stop, and the steps with it.
+//
+//   morvanec_demo                          interactive: press and hold A, move the mouse, let go
+//   morvanec_demo --script [--shot FILE]   drives the same window with real input and prints what
+//                                          it saw; FILE: a PNG of the window during a hold
+//                                          (script.cpp)
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "demo.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "Morvanec2DLL.h"
-
 static const double kHostKeyA = 97;  // host code of the A key ('a')
 
-static Morvanec2DLLProc dllEnable, dllDisable, dllHoldMouse, dllReleaseMouse;
-static Morvanec2DLLFloatProc dllIsHotKeyPressed;
+HostState host;
+Morvanec2DLLExports dll;
+void (*hostSay)(const char *line);
 
-// What the window shows, and what the scripted run checks.
-static bool holding;            // between holdMouse and releaseMouse
-static POINT heldClient;        // where the hold began, in client coordinates
-static POINT heldScreen;        // the same point on the screen
-static LPARAM reported;         // lParam of the last WM_MOUSEMOVE the window received
-static int steps;               // synthetic keystrokes received
-static int holds;               // holds started
-static int repeats;             // auto-repeat key-downs of A, ignored
-static int movesHeld;           // mouse moves received during holds
-static int movesWrong;          // of those, moves that did not report the held point
-static int releases;            // holds ended by letting go of the hot key
-static int counterDuringHold;   // cursor display counter just after holdMouse
-static bool scripted;
-
-// Prints one line of the transcript (scripted runs only).
+// Tells what the host does, when someone listens.
 static void Say(const char *format, ...)
 {
-    if (!scripted)
+    if (!hostSay)
         return;
+    char line[160];
     va_list args;
     va_start(args, format);
-    vprintf(format, args);
+    vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    putchar('\n');
-    fflush(stdout);
+    hostSay(line);
 }
 
-// The cursor display counter, left as it was.
-static int CursorCount()
+int CursorCount()
 {
     ShowCursor(TRUE);
     return ShowCursor(FALSE);
 }
 
-// The library's keystrokes carry repeat count 0; a real key-down always counts at least 1.
-static bool IsSynthetic(LPARAM lParam)
+// The library's key-down carries repeat count 0; a real key-down always counts at least 1.
+static bool IsLibraryKeyDown(LPARAM lParam)
 {
     return (lParam & 0xFFFF) == 0;
+}
+
+// The library's key-up carries exactly this lParam (scan code 0, extended, previous-state and
+// transition bits); a real key-up carries the key's scan code.
+static bool IsLibraryKeyUp(LPARAM lParam)
+{
+    return static_cast<DWORD>(lParam) == 0xC1000001u;
 }
 
 // A held key repeats its key-down with the previous-state bit set: not a new press.
@@ -66,47 +62,93 @@ static bool IsAutoRepeat(LPARAM lParam)
     return (lParam & 0x40000000) != 0;
 }
 
+// Starts a hold where the pointer is. Called from WM_KEYDOWN, a message that the loop retrieved
+// for this window: the library's hook has seen it, so the held point is measured in this
+// window's client coordinates (before the hook has seen a message for a window, it would be kept
+// in screen coordinates).
 static void StartHold(HWND hwnd)
 {
-    GetCursorPos(&heldScreen);
-    heldClient = heldScreen;
-    ScreenToClient(hwnd, &heldClient);
-    dllHoldMouse(0, kHostKeyA, 0, 0);
-    holding = true;
-    holds++;
-    counterDuringHold = CursorCount();
-    Say("A down (real): holdMouse(%g) at client (%ld, %ld); cursor display counter %d", kHostKeyA, heldClient.x,
-        heldClient.y, counterDuringHold);
+    GetCursorPos(&host.heldScreen);
+    host.heldClient = host.heldScreen;
+    ScreenToClient(hwnd, &host.heldClient);
+    dll.holdMouse(0, kHostKeyA, 0, 0);
+    // Moves over this thread's other windows come to this one while it holds the capture.
+    SetCapture(hwnd);
+    host.holding = true;
+    host.holds++;
+    host.counterDuringHold = CursorCount();
+    Say("A down (real): holdMouse(%g) at client (%ld, %ld), mouse captured; cursor display counter %d", kHostKeyA,
+        host.heldClient.x, host.heldClient.y, host.counterDuringHold);
 }
 
-static void EndHold()
+// Ends the hold: the cursor goes back to the held point and shows again; the capture goes too.
+static void EndHold(const char *why)
 {
-    dllReleaseMouse(0, 0, 0, 0);
-    holding = false;
-    releases++;
+    host.holding = false;
+    dll.releaseMouse(0, 0, 0, 0);
+    ReleaseCapture();
     POINT p;
     GetCursorPos(&p);
-    Say("isHotKeyPressed() = 0: releaseMouse(); cursor back at screen (%ld, %ld), display counter %d", p.x, p.y,
-        CursorCount());
+    Say("%s: releaseMouse(); cursor back at screen (%ld, %ld), display counter %d", why, p.x, p.y, CursorCount());
+}
+
+// Brings the hidden pointer back to the middle of the window once it strays into the outer
+// quarter on any side. Off the window its moves would go to other programs' windows or nowhere,
+// capture or not; at the screen edge it would stop, and the steps with it. SetCursorPos queues a
+// move of its own, which the library turns into one more keystroke.
+static void KeepPointerInside(HWND hwnd)
+{
+    RECT r;
+    GetClientRect(hwnd, &r);
+    if (IsRectEmpty(&r))
+        return;
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(hwnd, &p);
+    const LONG marginX = r.right / 4, marginY = r.bottom / 4;
+    if (p.x >= marginX && p.x < r.right - marginX && p.y >= marginY && p.y < r.bottom - marginY)
+        return;
+    POINT middle = {r.right / 2, r.bottom / 2};
+    ClientToScreen(hwnd, &middle);
+    SetCursorPos(middle.x, middle.y);
+    host.recentres++;
+    Say("hidden pointer at client (%ld, %ld), near the window's edge: SetCursorPos to the middle, (%ld, %ld)", p.x,
+        p.y, r.right / 2, r.bottom / 2);
 }
 
 static void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    char lines[6][96];
+    char lines[7][96];
     snprintf(lines[0], sizeof lines[0], "Press and hold A, move the mouse, then let go of A.");
-    snprintf(lines[1], sizeof lines[1], "hold: %s", holding ? "on" : "off");
-    if (holding || releases)
-        snprintf(lines[2], sizeof lines[2], "held point: (%ld, %ld)", heldClient.x, heldClient.y);
+    snprintf(lines[1], sizeof lines[1], "hold: %s", host.holding ? "ON (cursor hidden)" : "off");
+    if (host.holds)
+        snprintf(lines[2], sizeof lines[2], "held point: (%ld, %ld), marked +", host.heldClient.x, host.heldClient.y);
     else
         snprintf(lines[2], sizeof lines[2], "held point: none yet");
-    snprintf(lines[3], sizeof lines[3], "reported mouse position: (%d, %d)", (short)LOWORD(reported),
-             (short)HIWORD(reported));
-    snprintf(lines[4], sizeof lines[4], "steps: %d", steps);
-    snprintf(lines[5], sizeof lines[5], "isHotKeyPressed: %g", dllIsHotKeyPressed(0, 0, 0, 0));
-    for (int i = 0; i < 6; i++)
-        TextOutA(dc, 16, 16 + 24 * i, lines[i], (int)strlen(lines[i]));
+    snprintf(lines[3], sizeof lines[3], "reported mouse position: (%d, %d)", (short)LOWORD(host.reported),
+             (short)HIWORD(host.reported));
+    snprintf(lines[4], sizeof lines[4], "steps: %d  (pointer brought back to the middle: %d)", host.steps,
+             host.recentres);
+    snprintf(lines[5], sizeof lines[5], "isHotKeyPressed: %g", dll.isHotKeyPressed(0, 0, 0, 0));
+    snprintf(lines[6], sizeof lines[6], "holds ended by letting go of A: %d, by leaving the window: %d",
+             host.endedByKey, host.endedByFocus);
+    for (int i = 0; i < 7; i++) {
+        SetTextColor(dc, i == 1 && host.holding ? RGB(192, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+        TextOutA(dc, 16, 12 + 22 * i, lines[i], (int)strlen(lines[i]));
+    }
+    if (host.holds) {
+        const POINT c = host.heldClient;
+        HPEN pen = CreatePen(PS_SOLID, 2, host.holding ? RGB(192, 0, 0) : RGB(128, 128, 128));
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, c.x - 10, c.y, NULL);
+        LineTo(dc, c.x + 11, c.y);
+        MoveToEx(dc, c.x, c.y - 10, NULL);
+        LineTo(dc, c.x, c.y + 11);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
     EndPaint(hwnd, &ps);
 }
 
@@ -114,36 +156,53 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 {
     switch (message) {
     case WM_KEYDOWN:
-        if (wParam == 'A' && IsSynthetic(lParam)) {
-            steps++;
-            Say("  keystroke A from the library: step %d", steps);
-        } else if (wParam == 'A' && IsAutoRepeat(lParam)) {
-            if (repeats++ == 0)
+        if (wParam != 'A')
+            break;
+        if (IsLibraryKeyDown(lParam)) {
+            host.steps++;
+            Say("  keystroke A from the library: step %d", host.steps);
+        } else if (IsAutoRepeat(lParam)) {
+            if (host.repeats++ == 0)
                 Say("A repeats (auto-repeat, previous-state bit set): not a new press, ignored");
-        } else if (wParam == 'A' && !holding) {
+        } else if (!host.holding) {
             StartHold(hwnd);
         }
         InvalidateRect(hwnd, NULL, TRUE);
         return 0;
     case WM_KEYUP:
-        // The library has looked at this key-up before it got here.
-        if (holding && !IsSynthetic(lParam) && dllIsHotKeyPressed(0, 0, 0, 0) == 0.0f)
-            EndHold();
-        InvalidateRect(hwnd, NULL, TRUE);
-        return 0;
-    case WM_MOUSEMOVE:
-        reported = lParam;
-        if (holding) {
-            movesHeld++;
-            POINT p;
-            GetCursorPos(&p);
-            bool held = (short)LOWORD(lParam) == heldClient.x && (short)HIWORD(lParam) == heldClient.y;
-            movesWrong += !held;
-            Say("mouse move reported at client (%d, %d), pointer really at screen (%ld, %ld)%s", (short)LOWORD(lParam),
-                (short)HIWORD(lParam), p.x, p.y, held ? "" : "  <-- not the held point");
+        // The library has looked at this key-up before it got here, and isHotKeyPressed says
+        // whether the hot key is still down. When it is not, the library's own keystroke comes
+        // first: the hold ends on the user's key-up.
+        if (host.holding && !IsLibraryKeyUp(lParam) && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f) {
+            host.endedByKey++;
+            EndHold("isHotKeyPressed() = 0");
         }
         InvalidateRect(hwnd, NULL, TRUE);
         return 0;
+    case WM_MOUSEMOVE:
+        host.reported = lParam;
+        if (host.holding) {
+            host.movesHeld++;
+            POINT p;
+            GetCursorPos(&p);
+            bool held = (short)LOWORD(lParam) == host.heldClient.x && (short)HIWORD(lParam) == host.heldClient.y;
+            host.movesWrong += !held;
+            Say("mouse move reported at client (%d, %d), pointer really at screen (%ld, %ld)%s", (short)LOWORD(lParam),
+                (short)HIWORD(lParam), p.x, p.y, held ? "" : "  <-- not the held point");
+            KeepPointerInside(hwnd);
+        }
+        InvalidateRect(hwnd, NULL, TRUE);
+        return 0;
+    case WM_ACTIVATE:
+    case WM_KILLFOCUS:
+        // Another window took the keyboard: the key-up of A will go there, and the hold would
+        // never end by itself.
+        if (host.holding && (message == WM_KILLFOCUS || LOWORD(wParam) == WA_INACTIVE)) {
+            host.endedByFocus++;
+            EndHold(message == WM_KILLFOCUS ? "focus lost" : "window deactivated");
+            InvalidateRect(hwnd, NULL, TRUE);
+        }
+        break;
     case WM_PAINT:
         Paint(hwnd);
         return 0;
@@ -154,7 +213,8 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// Loads the library from the folder of this program and resolves the six exports by name.
+// Loads the library from the folder of this program, not from the search path, and resolves
+// the exports by name.
 static bool LoadLibraryBesideExe()
 {
     char path[MAX_PATH];
@@ -162,161 +222,34 @@ static bool LoadLibraryBesideExe()
     while (n > 0 && path[n - 1] != '\\' && path[n - 1] != '/')
         n--;
     snprintf(path + n, sizeof path - n, "Morvanec2DLLx64.dll");
-    HMODULE dll = LoadLibraryA(path);
-    if (!dll)
+    HMODULE module = LoadLibraryA(path);
+    if (!module) {
+        fprintf(stderr, "FAIL: cannot load %s\n", path);
         return false;
-    // Through void (*)(void), the generic function pointer type.
-    dllEnable = (Morvanec2DLLProc)(void (*)(void))GetProcAddress(dll, "enable");
-    dllDisable = (Morvanec2DLLProc)(void (*)(void))GetProcAddress(dll, "disable");
-    dllHoldMouse = (Morvanec2DLLProc)(void (*)(void))GetProcAddress(dll, "holdMouse");
-    dllReleaseMouse = (Morvanec2DLLProc)(void (*)(void))GetProcAddress(dll, "releaseMouse");
-    dllIsHotKeyPressed = (Morvanec2DLLFloatProc)(void (*)(void))GetProcAddress(dll, "isHotKeyPressed");
-    return dllEnable && dllDisable && dllHoldMouse && dllReleaseMouse && dllIsHotKeyPressed;
-}
-
-// Runs the message loop for a while: real input reaches the window asynchronously.
-static void PumpFor(DWORD ms)
-{
-    DWORD end = GetTickCount() + ms;
-    for (DWORD now = GetTickCount(); (LONG)(end - now) > 0; now = GetTickCount()) {
-        MsgWaitForMultipleObjects(0, NULL, FALSE, end - now, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
     }
-}
-
-// Runs the message loop until done() holds, for at most ms.
-template <class Done> static void PumpUntil(Done done, DWORD ms)
-{
-    for (DWORD start = GetTickCount(); !done() && GetTickCount() - start < ms;)
-        PumpFor(10);
-}
-
-// Under Wine the scripted input goes through the X server, as a real keyboard's and mouse's do:
-// Wine keeps its key state in line with the X server's, which never hears of a SendInput key.
-static bool viaX;
-static const char kXdotool[] = "Z:\\usr\\bin\\xdotool";
-
-// Starts the Linux xdotool (under Wine). Wine hands back no handle for a Linux process, so the
-// caller waits for what it does instead.
-static void XDo(const char *format, ...)
-{
-    char line[128] = "xdotool ";
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line + 8, sizeof line - 8, format, args);
-    va_end(args);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(kXdotool, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-        return;
-    if (pi.hThread)
-        CloseHandle(pi.hThread);
-    if (pi.hProcess) {
-        WaitForSingleObject(pi.hProcess, 10000);
-        CloseHandle(pi.hProcess);
+    if (const char *missing = Morvanec2DLLLoadExports(module, &dll)) {
+        fprintf(stderr, "FAIL: %s has no export %s\n", path, missing);
+        return false;
     }
-}
-
-static void SendKey(WORD vk, bool up)
-{
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = (WORD)MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-}
-
-static void PressA(bool up)
-{
-    if (viaX)
-        XDo(up ? "keyup a" : "keydown a");
-    else
-        SendKey('A', up);
-}
-
-// Moves the pointer to client (x, y) and runs the message loop until it is there and a little
-// longer, so that each move is retrieved on its own rather than merged with the next.
-static void MoveTo(HWND hwnd, int x, int y)
-{
-    POINT p = {x, y};
-    ClientToScreen(hwnd, &p);
-    if (viaX) {
-        XDo("mousemove %ld %ld", p.x, p.y);
-    } else {
-        INPUT in = {};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        SendInput(1, &in, sizeof in);
-    }
-    PumpUntil([p] {
-        POINT now = {};
-        GetCursorPos(&now);
-        return now.x == p.x && now.y == p.y;
-    }, 5000);
-    PumpFor(100);
-}
-
-// Checks one condition of the scripted run; prints it and returns whether it held.
-static bool Check(bool ok, const char *what)
-{
-    printf("  [%s] %s\n", ok ? "ok" : "FAILED", what);
-    return ok;
-}
-
-// Presses A, moves the mouse five times, lets go of A; then judges what the window saw.
-static int RunScript(HWND hwnd)
-{
-    SetForegroundWindow(hwnd);
-    SetFocus(hwnd);
-    const int counterBefore = CursorCount();
-    viaX = GetFileAttributesA(kXdotool) != INVALID_FILE_ATTRIBUTES;
-    const char *input = viaX ? "xdotool" : "SendInput";
-    MoveTo(hwnd, 200, 120);
-    PumpFor(100);
-
-    Say("-- %s: A down", input);
-    PressA(false);
-    PumpUntil([] { return holding; }, 5000);
-    Say("-- %s: five mouse moves, the message loop run after each", input);
-    const int path[5][2] = {{260, 140}, {320, 80}, {40, 200}, {120, 30}, {300, 250}};
-    for (const auto &p : path)
-        MoveTo(hwnd, p[0], p[1]);
-    const int stepsHeld = steps, moves = movesHeld;
-    Say("-- %s: A up", input);
-    PressA(true);
-    PumpUntil([] { return releases > 0; }, 5000);
-    PumpFor(100);
-
-    POINT after;
-    GetCursorPos(&after);
-    printf("verdict checks:\n");
-    bool ok = Check(counterDuringHold == counterBefore - 1, "holdMouse hid the cursor (display counter one lower)");
-    ok &= Check(holds == 1, "one hold for one press of A, its auto-repeats ignored");
-    ok &= Check(moves > 0 && movesWrong == 0, "every mouse move during the hold reported the held point");
-    ok &= Check(stepsHeld == moves, "one synthetic keystroke per mouse move retrieved");
-    ok &= Check(releases == 1 && steps == stepsHeld + 1, "letting go of A was noticed, with one more keystroke");
-    ok &= Check(after.x == heldScreen.x && after.y == heldScreen.y, "releaseMouse put the cursor back at the held point");
-    ok &= Check(CursorCount() == counterBefore, "releaseMouse showed the cursor again");
-    printf("%s: %d moves held at (%ld, %ld), %d steps, hot key release %s, auto-repeat key-downs ignored: %d\n",
-           ok ? "PASS" : "FAIL", moves, heldClient.x, heldClient.y, steps, releases ? "noticed" : "missed", repeats);
-    return ok ? 0 : 1;
+    return true;
 }
 
 int main(int argc, char **argv)
 {
-    scripted = argc > 1 && strcmp(argv[1], "--script") == 0;
-    if (!LoadLibraryBesideExe()) {
-        fprintf(stderr, "FAIL: cannot load Morvanec2DLLx64.dll from beside this program\n");
-        return 2;
+    bool scripted = false;
+    const char *shot = NULL;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--script") == 0)
+            scripted = true;
+        else if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+            shot = argv[++i];
+        else {
+            fprintf(stderr, "usage: morvanec_demo [--script [--shot FILE.png]]\n");
+            return 2;
+        }
     }
+    if (!LoadLibraryBesideExe())
+        return 2;
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = WindowProc;
@@ -326,21 +259,21 @@ int main(int argc, char **argv)
     wc.lpszClassName = "MorvanecDemo";
     RegisterClassA(&wc);
     HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Morvanec2DLLx64 demo: hold A and move the mouse",
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150, 120, 480, 320, NULL, NULL, wc.hInstance, NULL);
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150, 120, 480, 360, NULL, NULL, wc.hInstance, NULL);
     if (!hwnd) {
         fprintf(stderr, "FAIL: cannot create the window\n");
         return 2;
     }
 
     // The hook goes on this thread, the one that runs the window's message loop.
-    if (dllEnable(0, 0, 0, 0) != 1.0) {
+    if (dll.enable(0, 0, 0, 0) != 1.0) {
         fprintf(stderr, "FAIL: enable did not install the hook\n");
         return 2;
     }
 
     int result = 0;
     if (scripted) {
-        result = RunScript(hwnd);
+        result = RunScript(hwnd, shot);
         DestroyWindow(hwnd);
     } else {
         MSG msg;
@@ -349,6 +282,6 @@ int main(int argc, char **argv)
             DispatchMessageA(&msg);
         }
     }
-    dllDisable(0, 0, 0, 0);
+    dll.disable(0, 0, 0, 0);
     return result;
 }

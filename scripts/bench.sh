@@ -4,5 +4,4 @@
 . "$(dirname "$0")/env.sh"
 need_packages
 build_all
-start_windows
-wine "$BUILD/bin/morvanec_bench.exe" "$@"
+in_own_pids bash -c '. "$0/scripts/env.sh"; start_windows; wine "$BUILD/bin/morvanec_bench.exe" "$@"' "$ROOT" "$@"

@@ -3,79 +3,7 @@
 // host drives the library from what it receives, as a real one would. SendInput would not do: newer
 // Wine keeps its key state in line with the X server's, which never hears of a SendInput key, and
 // so retrieves a key-up that nobody sent on the next pointer event.
-#include "host.h"
-
-#include <cstdarg>
-#include <cstdio>
-
-// Pumps for a while: real input arrives from the display asynchronously.
-static void PumpFor(DWORD ms)
-{
-    DWORD end = GetTickCount() + ms;
-    for (DWORD now = GetTickCount(); static_cast<LONG>(end - now) > 0; now = GetTickCount()) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
-        Pump();
-    }
-}
-
-// Pumps until done() holds, for at most ms; whether it came to hold.
-static bool PumpUntil(const std::function<bool()> &done, DWORD ms)
-{
-    DWORD end = GetTickCount() + ms;
-    while (!done()) {
-        DWORD now = GetTickCount();
-        if (static_cast<LONG>(end - now) <= 0)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
-
-// Starts the Linux xdotool with the given arguments; false if it cannot be started. Wine hands
-// back no handle for a Linux process, so callers wait for what it does instead.
-static bool XDo(const char *format, ...)
-{
-    char line[128] = "xdotool ";
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line + 8, sizeof line - 8, format, args);
-    va_end(args);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA("Z:\\usr\\bin\\xdotool", line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    if (pi.hThread)
-        CloseHandle(pi.hThread);
-    if (pi.hProcess) {
-        WaitForSingleObject(pi.hProcess, 10000);
-        CloseHandle(pi.hProcess);
-    }
-    return true;
-}
-
-// Moves the pointer through the X server and waits until it is there.
-static bool MoveTo(POINT p)
-{
-    return XDo("mousemove %ld %ld", p.x, p.y) && PumpUntil([p] {
-        POINT now = CursorPos();
-        return now.x == p.x && now.y == p.y;
-    }, 5000);
-}
-
-// The A key pressed through the X server, let go of when the test ends even half-way: a key left
-// down would auto-repeat into whatever runs next on the display.
-struct KeyA {
-    bool down = false;
-    bool Press() { return down = XDo("keydown a"); }
-    bool Release()
-    {
-        down = !XDo("keyup a");
-        return !down;
-    }
-    ~KeyA() { if (down) XDo("keyup a"); }
-};
+#include "xinput.h"
 
 // A key held down repeats: real key-downs with the previous-state bit set, as on Windows.
 static bool IsAutoRepeat(const Row &r)
@@ -116,7 +44,7 @@ TEST(InputTest, RealKeyAndMouseInputThroughAHold)
             lib.Hold('a');
         }
     };
-    KeyA key;
+    XKey key("a");
     ASSERT_TRUE(key.Press());
     ASSERT_TRUE(PumpUntil([&] { return holds > 0; }, 5000)) << "the real key-down did not arrive";
     PumpFor(100);

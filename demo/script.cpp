@@ -1,0 +1,380 @@
+// The demo's scripted run: drives the host window with real input, prints what the host did,
+// checks it against what the library promises and the rules of a good host, and can save a
+// picture of the window during a hold. Under Wine the input goes through the X server (xdotool),
+// as a real keyboard's and mouse's do: Wine keeps its key state in line with the X server's, which
+// never hears of a SendInput key. On Windows it goes through SendInput.
+
+#include "demo.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+static const char kXdotool[] = "Z:\\usr\\bin\\xdotool";
+static bool viaX;
+
+static void PrintLine(const char *line)
+{
+    puts(line);
+    fflush(stdout);
+}
+
+// Runs the message loop for a while: real input reaches the window asynchronously.
+static void PumpFor(DWORD ms)
+{
+    DWORD end = GetTickCount() + ms;
+    for (DWORD now = GetTickCount(); (LONG)(end - now) > 0; now = GetTickCount()) {
+        MsgWaitForMultipleObjects(0, NULL, FALSE, end - now, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+// Runs the message loop until done() holds, for at most ms.
+template <class Done> static void PumpUntil(Done done, DWORD ms)
+{
+    for (DWORD start = GetTickCount(); !done() && GetTickCount() - start < ms;)
+        PumpFor(10);
+}
+
+// Starts the Linux xdotool (under Wine). Wine hands back no handle for a Linux process, so the
+// caller waits for what it does instead.
+static void XDo(const char *format, ...)
+{
+    char line[128] = "xdotool ";
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line + 8, sizeof line - 8, format, args);
+    va_end(args);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(kXdotool, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return;
+    if (pi.hThread)
+        CloseHandle(pi.hThread);
+    if (pi.hProcess) {
+        WaitForSingleObject(pi.hProcess, 10000);
+        CloseHandle(pi.hProcess);
+    }
+}
+
+static void SendKey(WORD vk, bool up)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = (WORD)MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+}
+
+static void PressA(bool up)
+{
+    if (viaX)
+        XDo(up ? "keyup a" : "keydown a");
+    else
+        SendKey('A', up);
+}
+
+// Moves the pointer to a point on the screen, and presses and lets go of the left button there
+// if click is set.
+static void PointerTo(POINT p, bool click)
+{
+    if (viaX) {
+        XDo(click ? "mousemove %ld %ld click 1" : "mousemove %ld %ld", p.x, p.y);
+        return;
+    }
+    INPUT in[3] = {};
+    for (INPUT &i : in)
+        i.type = INPUT_MOUSE;
+    in[0].mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in[0].mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(click ? 3 : 1, in, sizeof in[0]);
+}
+
+// Moves the pointer to client (x, y) and runs the message loop until it is there (or until the
+// host has brought it back to the middle of the window) and a little longer, so that each move is
+// retrieved on its own rather than merged with the next.
+static void MoveTo(HWND hwnd, int x, int y)
+{
+    POINT p = {x, y};
+    ClientToScreen(hwnd, &p);
+    const int recentres = host.recentres;
+    PointerTo(p, false);
+    PumpUntil([p, recentres] {
+        POINT now = {};
+        GetCursorPos(&now);
+        return (now.x == p.x && now.y == p.y) || host.recentres != recentres;
+    }, 5000);
+    PumpFor(100);
+}
+
+// Another program's window, as far as the host is concerned: made by a thread of its own, with
+// its own message loop, for the scripted run to click on. Shown without taking the activation;
+// `shown` is set once it is.
+struct OtherWindow {
+    RECT at;
+    HANDLE shown;
+};
+
+static volatile LONG otherKeyUps;  // key-ups that reached the other window
+
+static LRESULT CALLBACK OtherWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYUP)
+        InterlockedIncrement(&otherKeyUps);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+static DWORD WINAPI OtherWindowThread(LPVOID param)
+{
+    const OtherWindow *other = static_cast<const OtherWindow *>(param);
+    const RECT &at = other->at;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = OtherWindowProc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "MorvanecDemoOther";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "another window", WS_OVERLAPPEDWINDOW, at.left, at.top,
+                                at.right - at.left, at.bottom - at.top, NULL, NULL, GetModuleHandleA(NULL), NULL);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    SetEvent(other->shown);
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
+// CRC-32 as PNG chunks carry it (the zlib one), continued from crc.
+static unsigned long Crc32(const unsigned char *p, size_t n, unsigned long crc)
+{
+    crc = ~crc & 0xFFFFFFFFul;
+    while (n--) {
+        crc ^= *p++;
+        for (int k = 0; k < 8; k++)
+            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1)));
+    }
+    return ~crc & 0xFFFFFFFFul;
+}
+
+static void PutBE32(std::vector<unsigned char> &out, unsigned long v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back((unsigned char)(v >> shift));
+}
+
+// One PNG chunk: length, type, data, CRC of type and data.
+static void PutChunk(std::vector<unsigned char> &png, const char *type, const std::vector<unsigned char> &data)
+{
+    PutBE32(png, (unsigned long)data.size());
+    size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBE32(png, Crc32(&png[start], png.size() - start, 0));
+}
+
+// Saves the window's client area as it is on the screen as a PNG: 8-bit RGB rows, each with
+// filter 0, in a zlib stream of stored blocks. No compression, so no encoder is needed, and any
+// reader opens it.
+static bool SaveWindowPng(HWND hwnd, const char *file)
+{
+    RECT r;
+    GetClientRect(hwnd, &r);
+    MapWindowPoints(hwnd, NULL, reinterpret_cast<POINT *>(&r), 2);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;  // top-down rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(NULL);
+    HDC mem = CreateCompatibleDC(screen);
+    void *bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    if (!bitmap) {
+        DeleteDC(mem);
+        ReleaseDC(NULL, screen);
+        return false;
+    }
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+
+    std::vector<unsigned char> raw;  // the image data before zlib: a filter byte, then RGB, per row
+    const unsigned char *bgrx = static_cast<const unsigned char *>(bits);
+    for (int y = 0; y < h; y++) {
+        raw.push_back(0);
+        for (int x = 0; x < w; x++, bgrx += 4) {
+            raw.push_back(bgrx[2]);
+            raw.push_back(bgrx[1]);
+            raw.push_back(bgrx[0]);
+        }
+    }
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(NULL, screen);
+
+    std::vector<unsigned char> zlib = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size();) {
+        size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
+        zlib.push_back(at + n == raw.size());  // BFINAL on the last block, BTYPE 00: stored
+        zlib.push_back((unsigned char)n);
+        zlib.push_back((unsigned char)(n >> 8));
+        zlib.push_back((unsigned char)~n);
+        zlib.push_back((unsigned char)(~n >> 8));
+        zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + n);
+        at += n;
+    }
+    unsigned long a = 1, b = 0;  // Adler-32 of the image data
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBE32(zlib, (b << 16) | a);
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    PutBE32(header, (unsigned long)w);
+    PutBE32(header, (unsigned long)h);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits per sample, RGB, deflate, filter 0, no interlace
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", zlib);
+    PutChunk(png, "IEND", {});
+    FILE *f = fopen(file, "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
+    return fclose(f) == 0 && ok;
+}
+
+static bool SamePoint(POINT a, POINT b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+static POINT CursorNow()
+{
+    POINT p = {};
+    GetCursorPos(&p);
+    return p;
+}
+
+// Checks one condition of the scripted run; prints it and returns whether it held.
+static bool Check(bool ok, const char *what)
+{
+    printf("  [%s] %s\n", ok ? "ok" : "FAILED", what);
+    return ok;
+}
+
+// Two holds. The first: A down, moves inside the window, one into its outer quarter (the host
+// brings the pointer back to the middle), A up. The second: A down, a click on another window
+// (the host ends the hold), A up over there. Then the verdict.
+int RunScript(HWND hwnd, const char *shot)
+{
+    hostSay = PrintLine;
+    RECT frame;
+    GetWindowRect(hwnd, &frame);
+    static OtherWindow other = {{frame.right + 40, frame.top, frame.right + 280, frame.top + 160},
+                                CreateEventA(NULL, TRUE, FALSE, NULL)};
+    CreateThread(NULL, 0, OtherWindowThread, &other, 0, NULL);
+    WaitForSingleObject(other.shown, 5000);
+    const RECT &otherAt = other.at;
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+    PumpFor(200);
+    const int counterBefore = CursorCount();
+    viaX = GetFileAttributesA(kXdotool) != INVALID_FILE_ATTRIBUTES;
+    const char *input = viaX ? "xdotool" : "SendInput";
+    MoveTo(hwnd, 150, 220);
+    PumpFor(100);
+
+    PrintLine(viaX ? "-- xdotool: A down" : "-- SendInput: A down");
+    PressA(false);
+    PumpUntil([] { return host.holding; }, 5000);
+    const bool captured = GetCapture() == hwnd;
+    printf("-- %s: four mouse moves inside the window, the message loop run after each\n", input);
+    const int path[4][2] = {{260, 150}, {320, 100}, {170, 230}, {230, 120}};
+    for (const auto &p : path)
+        MoveTo(hwnd, p[0], p[1]);
+    printf("-- %s: a move into the window's outer quarter\n", input);
+    MoveTo(hwnd, 440, 160);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    POINT middle = {client.right / 2, client.bottom / 2};
+    ClientToScreen(hwnd, &middle);
+    const bool broughtBack = host.recentres == 1 && SamePoint(CursorNow(), middle);
+    bool saved = false;
+    if (shot) {
+        PumpFor(200);
+        saved = SaveWindowPng(hwnd, shot);
+    }
+    const int stepsHeld = host.steps, moves = host.movesHeld;
+    const POINT heldFirst = host.heldClient;
+    printf("-- %s: A up\n", input);
+    PressA(true);
+    PumpUntil([] { return host.endedByKey > 0; }, 5000);
+    PumpFor(100);
+    const POINT afterKey = CursorNow();
+    const int counterAfterKey = CursorCount();
+    const bool captureLeft = GetCapture() == NULL;
+    const int stepsAfterKey = host.steps;
+
+    printf("-- %s: A down again, then a click on another window while A is still down\n", input);
+    PressA(false);
+    PumpUntil([] { return host.holding; }, 5000);
+    const POINT otherMiddle = {(otherAt.left + otherAt.right) / 2, (otherAt.top + otherAt.bottom) / 2};
+    PointerTo(otherMiddle, true);
+    PumpUntil([] { return host.endedByFocus > 0; }, 5000);
+    PumpFor(100);
+    const POINT afterFocus = CursorNow();
+    const int counterAfterFocus = CursorCount();
+    printf("-- %s: the pointer over the other window, and A up, which goes there\n", input);
+    // Without a window manager to give the other window the X focus, the X server sends key events
+    // to the window under the pointer, which releaseMouse has put back over the host window.
+    PointerTo(otherMiddle, false);
+    PumpFor(100);
+    PressA(true);
+    PumpUntil([] { return otherKeyUps > 0; }, 5000);
+    PumpFor(100);
+
+    printf("verdict checks:\n");
+    bool ok = Check(host.counterDuringHold == counterBefore - 1, "holdMouse hid the cursor (display counter one lower)");
+    ok &= Check(captured, "the mouse was captured for the hold");
+    ok &= Check(moves > 0 && host.movesWrong == 0, "every mouse move during the hold reported the held point");
+    ok &= Check(stepsHeld == moves, "one synthetic keystroke per mouse move retrieved");
+    ok &= Check(broughtBack, "the hidden pointer, gone near the window's edge, was brought back to the middle");
+    ok &= Check(host.endedByKey == 1 && stepsAfterKey == stepsHeld + 1,
+                "letting go of A was noticed, with one more keystroke, and ended the hold");
+    ok &= Check(SamePoint(afterKey, host.heldScreen) && counterAfterKey == counterBefore && captureLeft,
+                "releaseMouse put the cursor back at the held point and showed it; the capture went with the hold");
+    ok &= Check(host.holds == 2, "one hold per press of A, its auto-repeats ignored");
+    ok &= Check(host.endedByFocus == 1 && SamePoint(afterFocus, host.heldScreen) && counterAfterFocus == counterBefore,
+                "a click on another window ended the second hold: cursor back at its held point, shown");
+    ok &= Check(otherKeyUps > 0 && host.endedByKey == 1 && !host.holding,
+                "the key-up of A went to the other window, not to the host");
+    if (shot)
+        ok &= Check(saved, "a picture of the window during the first hold was saved");
+    printf("%s: %d moves held at (%ld, %ld), %d steps, pointer brought back %d time(s); holds ended by letting go of A "
+           "%d, by a click elsewhere %d; auto-repeat key-downs ignored: %d\n",
+           ok ? "PASS" : "FAIL", moves, heldFirst.x, heldFirst.y, host.steps, host.recentres,
+           host.endedByKey, host.endedByFocus, host.repeats);
+    if (saved)
+        printf("picture of the window during the hold: %s\n", shot);
+    return ok ? 0 : 1;
+}
