@@ -32,8 +32,6 @@ struct Library : Morvanec2DLLExports {
     double Hold(double key) { return holdMouse(0, key, 0, 0); }
     double Release() { return releaseMouse(0, 0.0, 0, 0); }
     float HotKeyPressed() { return isHotKeyPressed(0, 0.0, 0, 0); }
-    // HotKeyPressed's earlier name, kept for tests/input_test.cpp.
-    float HotKey() { return HotKeyPressed(); }
 };
 
 // Full path of a file beside the running test program.

@@ -50,7 +50,7 @@ TEST(InputTest, RealKeyAndMouseInputThroughAHold)
     PumpFor(100);
     ASSERT_EQ(holds, 1);
     EXPECT_EQ(CursorCount(), counterAtStart - 1);
-    EXPECT_EQ(lib.HotKey(), 1.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
 
     // Real moves, pumped one by one. Moves that reach the queue before the thread retrieves them
     // are merged into one WM_MOUSEMOVE, so what counts is each retrieved move: it reports the
@@ -77,14 +77,14 @@ TEST(InputTest, RealKeyAndMouseInputThroughAHold)
     EXPECT_GE(moves, 1u);
     EXPECT_EQ(seen.size(), 3 * moves) << "only moves, their keystrokes and auto-repeats were expected";
     EXPECT_EQ(holds, 1) << "an auto-repeat was taken for a new press";
-    EXPECT_EQ(lib.HotKey(), 1.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
 
     // Letting go of the hot key: noticed on the key-up, with one more keystroke before it.
     w.log.clear();
     ASSERT_TRUE(key.Release());
-    ASSERT_TRUE(PumpUntil([&] { return lib.HotKey() == 0.0f; }, 5000)) << "the real key-up did not arrive";
+    ASSERT_TRUE(PumpUntil([&] { return lib.HotKeyPressed() == 0.0f; }, 5000)) << "the real key-up did not arrive";
     PumpFor(100);
-    EXPECT_EQ(lib.HotKey(), 0.0f);
+    EXPECT_EQ(lib.HotKeyPressed(), 0.0f);
     const Rows last = WithoutAutoRepeat(w.log, 'A');
     ASSERT_EQ(last.size(), 3u);
     EXPECT_TRUE(SameSequence({last[0], last[1]}, {{WM_KEYDOWN, 'A', kSynthDown}, {WM_KEYUP, 'A', kSynthUp}}));
