@@ -12,7 +12,8 @@ void PumpFor(DWORD ms);
 // Pumps until done() holds, for at most ms; whether it came to hold.
 bool PumpUntil(const std::function<bool()> &done, DWORD ms);
 
-// Runs the Linux xdotool with the given arguments and waits for it; false if it cannot be started.
+// Starts the Linux xdotool with the given arguments; false if it cannot be started. Wine gives no
+// handle to wait on, so callers wait for what it does.
 bool XDo(const char *format, ...);
 
 // Moves the pointer through the X server and pumps until it is there.
