@@ -118,6 +118,23 @@ struct TestWindow {
     void PostMove(int x, int y) const { Post(PostedMove(x, y)); }
 };
 
+// A WH_GETMESSAGE hook of the test's own on the calling thread, removed when it goes out of scope;
+// none for a null procedure.
+struct ThreadHook {
+    HHOOK hook;
+    explicit ThreadHook(HOOKPROC proc)
+        : hook(proc ? SetWindowsHookExA(WH_GETMESSAGE, proc, nullptr, GetCurrentThreadId()) : nullptr)
+    {
+    }
+    ~ThreadHook()
+    {
+        if (hook)
+            UnhookWindowsHookEx(hook);
+    }
+    ThreadHook(const ThreadHook &) = delete;
+    ThreadHook &operator=(const ThreadHook &) = delete;
+};
+
 // Retrieves and dispatches everything queued for the calling thread.
 void Pump();
 
