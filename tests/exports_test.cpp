@@ -152,7 +152,7 @@ TEST_F(ExportsTest, IgnoredParametersChangeNothing)
         lib.Release();
         SetCursorPos(500, 400);
         EXPECT_EQ(lib.holdMouse(j.first, 'c', j.third, j.fourth), 0.0);
-        EXPECT_EQ(KeystrokeKey(a), 'C');
+        EXPECT_EQ(KeystrokeKey(*a), 'C');
         EXPECT_EQ(lib.isHotKeyPressed(j.first, j.second, j.third, j.fourth), 1.0f);
         EXPECT_EQ(lib.releaseMouse(j.first, j.second, j.third, j.fourth), 0.0);
         EXPECT_EQ(CursorCount(), counterAtStart);

@@ -21,7 +21,8 @@ void Library::Free()
 {
     if (module)
         FreeLibrary(module);
-    *this = Library();
+    module = nullptr;
+    static_cast<Morvanec2DLLExports &>(*this) = Morvanec2DLLExports();
 }
 
 // The messages the recording window logs, with the names a failure prints them by: what the
@@ -87,6 +88,9 @@ Expected::Expected(std::initializer_list<Part> parts)
 static LRESULT CALLBACK RecorderProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam)
 {
     auto *w = reinterpret_cast<TestWindow *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    const bool focusLost = (m == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) || m == WM_KILLFOCUS;
+    if (w && focusLost && w->onFocusLost)
+        w->onFocusLost();
     if (w && LoggedName(m)) {
         w->log.push_back({m, wParam, lParam});
         if (w->onMessage)
@@ -159,6 +163,13 @@ void SetCursorCount(int count)
         ShowCursor(FALSE);
 }
 
+InputStateGuard::~InputStateGuard()
+{
+    ReleaseCapture();
+    ReleaseAllKeys();
+    SetCursorCount(counterAtStart);
+}
+
 POINT CursorPos()
 {
     POINT p = {};
@@ -201,12 +212,12 @@ void ReleaseAllKeys()
     SetKeyboardState(none);
 }
 
-int KeystrokeKey(TestWindow *w)
+int KeystrokeKey(TestWindow &w)
 {
-    w->log.clear();
-    w->PostMove(0, 0);
+    w.log.clear();
+    w.PostMove(0, 0);
     Pump();
-    const Rows &got = w->log;
+    const Rows &got = w.log;
     if (got.size() != 3 || got[2].message != WM_MOUSEMOVE || Rows(got.begin(), got.begin() + 2) != Keystroke(got[0].wParam))
         return -1;
     return static_cast<int>(got[0].wParam);
@@ -214,22 +225,11 @@ int KeystrokeKey(TestWindow *w)
 
 void HostTest::SetUp()
 {
-    ASSERT_TRUE(lib.Load()) << "cannot load Morvanec2DLLx64.dll beside the test program";
-    a = new TestWindow(200, 150);
-    b = new TestWindow(300, 250);
-    ASSERT_TRUE(a->hwnd && b->hwnd);
-    Pump();
-    counterAtStart = CursorCount();
     ReleaseAllKeys();
-}
-
-void HostTest::TearDown()
-{
-    lib.Free();
-    delete b;
-    delete a;
-    // Give back whatever display count a test left, so tests stay independent in one process.
-    SetCursorCount(counterAtStart);
+    ASSERT_TRUE(lib.Load()) << "cannot load Morvanec2DLLx64.dll beside the test program";
+    a = std::make_unique<TestWindow>(200, 150);
+    b = std::make_unique<TestWindow>(300, 250);
+    ASSERT_TRUE(a->hwnd && b->hwnd);
     Pump();
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,11 +17,15 @@
 #include "Morvanec2DLL.h"
 
 // The library's exports, resolved from Morvanec2DLLx64.dll beside the test program by the public
-// header's loader, as a host resolves them.
+// header's loader, as a host resolves them. Unloaded when it goes out of scope, so that a test
+// that stops half-way leaves the next one no hook and no state of the library.
 struct Library : Morvanec2DLLExports {
     HMODULE module = nullptr;
 
     Library() : Morvanec2DLLExports() {}
+    ~Library() { Free(); }
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
     // Loads the DLL and resolves its six exports by name; false if it or any export is missing.
     bool Load();
     // Unloads the DLL and forgets the exports.
@@ -104,6 +109,9 @@ struct TestWindow {
     Rows log;
     // Called for every logged message after it is logged (re-entrancy tests act from here).
     std::function<void(UINT, WPARAM, LPARAM)> onMessage;
+    // Called when the window is deactivated or loses the focus (WM_ACTIVATE with WA_INACTIVE,
+    // WM_KILLFOCUS), which it does not log. Neither is called once the window is being destroyed.
+    std::function<void()> onFocusLost;
 
     TestWindow(int x, int y, bool visible = false);
     ~TestWindow();
@@ -144,6 +152,16 @@ int CursorCount();
 // Shows or hides the cursor until the display counter is count again.
 void SetCursorCount(int count);
 
+// What a test changes of the calling thread's input state, put back when it ends however it ends:
+// the cursor display counter as it was at the start, no capture, every key up.
+struct InputStateGuard {
+    const int counterAtStart = CursorCount();
+    InputStateGuard() = default;
+    ~InputStateGuard();
+    InputStateGuard(const InputStateGuard &) = delete;
+    InputStateGuard &operator=(const InputStateGuard &) = delete;
+};
+
 // The cursor position on the screen.
 POINT CursorPos();
 
@@ -170,19 +188,19 @@ void ReleaseAllKeys();
 
 // Virtual key of the keystroke that one mouse move posted to w brings during a hold; -1 if what
 // w receives is not one synthetic pair followed by the move.
-int KeystrokeKey(TestWindow *w);
+int KeystrokeKey(TestWindow &w);
 
-// A freshly loaded library, two hidden windows (A captured as the host window) and a
-// clean slate afterwards: cursor counter, keyboard state and the library unloaded.
+// A freshly loaded library, two hidden windows (A captured as the host window) and a clean
+// slate afterwards, by the members' destructors: the library unloaded, the windows destroyed, the
+// cursor counter, capture and keyboard state as they were.
 class HostTest : public ::testing::Test {
 protected:
+    InputStateGuard input;
+    const int counterAtStart = input.counterAtStart;
+    std::unique_ptr<TestWindow> a, b;
     Library lib;
-    TestWindow *a = nullptr;
-    TestWindow *b = nullptr;
-    int counterAtStart = 0;
 
     void SetUp() override;
-    void TearDown() override;
 
     // enable, then let the hook capture window A.
     void EnableOnA();

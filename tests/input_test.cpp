@@ -24,12 +24,13 @@ static Rows WithoutAutoRepeat(const Rows &log, WPARAM vk)
 
 TEST(InputTest, RealKeyAndMouseInputThroughAHold)
 {
+    InputStateGuard input;
     Library lib;
     ASSERT_TRUE(lib.Load());
     TestWindow w(200, 150, true);
     SetForegroundWindow(w.hwnd);
     SetFocus(w.hwnd);
-    const int counterAtStart = CursorCount();
+    const int counterAtStart = input.counterAtStart;
     POINT held = w.ClientToScreenPt(150, 100);
     ASSERT_TRUE(MoveTo(held)) << "xdotool (Z:\\usr\\bin\\xdotool) did not move the pointer";
     PumpFor(200);
@@ -97,6 +98,4 @@ TEST(InputTest, RealKeyAndMouseInputThroughAHold)
     EXPECT_EQ(back.x, held.x);
     EXPECT_EQ(back.y, held.y);
     EXPECT_EQ(CursorCount(), counterAtStart);
-    lib.Disable();
-    lib.Free();
 }

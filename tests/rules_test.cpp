@@ -139,6 +139,7 @@ TEST(RulesTest, HoldOnlyOnceTheLoopHasRetrievedAMessageForTheWindow)
     const Case cases[] = {{"holdMouse straight after enable", false}, {"holdMouse after a retrieved move", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        InputStateGuard input;
         Library lib;
         ASSERT_TRUE(lib.Load());
         TestWindow w(200, 150, true);
@@ -147,7 +148,7 @@ TEST(RulesTest, HoldOnlyOnceTheLoopHasRetrievedAMessageForTheWindow)
         const POINT held = w.ClientToScreenPt(150, 100);
         ASSERT_TRUE(MoveTo(held)) << "xdotool (Z:\\usr\\bin\\xdotool) did not move the pointer";
         PumpFor(200);
-        const int counterAtStart = CursorCount();
+        const int counterAtStart = input.counterAtStart;
         ASSERT_EQ(lib.Enable(), 1.0);
         if (c.retrievedFirst) {
             ASSERT_TRUE(MoveTo(w.ClientToScreenPt(160, 110)));
@@ -169,8 +170,6 @@ TEST(RulesTest, HoldOnlyOnceTheLoopHasRetrievedAMessageForTheWindow)
         EXPECT_EQ(back.x, expectedBack.x);
         EXPECT_EQ(back.y, expectedBack.y);
         EXPECT_EQ(CursorCount(), counterAtStart);
-        lib.Disable();
-        lib.Free();
     }
 }
 
@@ -183,6 +182,7 @@ TEST(RulesTest, HoldOnlyOnceTheLoopHasRetrievedAMessageForTheWindow)
 // pointer over its window. Measured alike under Wine 8 and Wine 10.
 TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
 {
+    InputStateGuard input;
     Library lib;
     ASSERT_TRUE(lib.Load());
     TestWindow w(150, 100, true);
@@ -233,20 +233,87 @@ TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
         lib.Release();
         PumpFor(100);
     }
-    lib.Disable();
-    lib.Free();
 }
 
-// The host window's procedure, subclassed: the recorder passes on only what it logs, and the
-// focus rule needs WM_ACTIVATE and WM_KILLFOCUS.
-static WNDPROC recorderProc;
-static std::function<void()> onFocusLost;
+// The host of the focus rule: a hold, captured, from the real key-down of A; ended by the key-up
+// the library finds with A up, or, if it keeps the rule, when the window loses the focus. Its
+// callbacks on the window go with it, and so does a hold it left on.
+struct FocusRuleHost {
+    Library &lib;
+    TestWindow &w;
+    const bool endsOnFocusLoss;
+    bool holding = false;
+    int endedOnFocusLoss = 0;
 
-static LRESULT CALLBACK FocusWatchProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam)
+    FocusRuleHost(Library &lib, TestWindow &w, bool endsOnFocusLoss) : lib(lib), w(w), endsOnFocusLoss(endsOnFocusLoss)
+    {
+        w.onMessage = [this](UINT m, WPARAM wParam, LPARAM lParam) {
+            if (m == WM_KEYDOWN && wParam == 'A' && lParam != kSynthDown && !(lParam & 0x40000000) && !holding)
+                Start();
+            else if (m == WM_KEYUP && wParam == 'A' && lParam != kSynthUp && holding && this->lib.HotKeyPressed() == 0.0f)
+                End();
+        };
+        w.onFocusLost = [this] {
+            if (this->endsOnFocusLoss && holding) {
+                endedOnFocusLoss++;
+                End();
+            }
+        };
+    }
+    ~FocusRuleHost()
+    {
+        w.onMessage = nullptr;
+        w.onFocusLost = nullptr;
+        if (holding)
+            End();
+    }
+    FocusRuleHost(const FocusRuleHost &) = delete;
+    FocusRuleHost &operator=(const FocusRuleHost &) = delete;
+
+    void Start()
+    {
+        lib.Hold('a');
+        SetCapture(w.hwnd);
+        holding = true;
+    }
+    void End()
+    {
+        holding = false;
+        lib.Release();
+        ReleaseCapture();
+    }
+};
+
+// What the focus test saw of one hold broken by a click on another window.
+struct ClickDuringHold {
+    POINT back;             // the cursor once the click was handled
+    int counterAfterClick;  // the display counter then
+    bool keyUpHere;         // a real key-up of A reached the host window
+};
+
+// Holds A down, clicks the middle of `other`, lets go of A over there.
+static ClickDuringHold ClickAnotherWindowDuringAHold(FocusRuleHost &host, const OtherThreadWindow &other)
 {
-    if (((m == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) || m == WM_KILLFOCUS) && onFocusLost)
-        onFocusLost();
-    return CallWindowProcA(recorderProc, hwnd, m, wParam, lParam);
+    ClickDuringHold seen = {};
+    XKey key("a");
+    EXPECT_TRUE(key.Press());
+    EXPECT_TRUE(PumpUntil([&] { return host.holding; }, 5000)) << "the real key-down did not arrive";
+    const POINT click = other.Middle();
+    EXPECT_TRUE(XDo("mousemove %ld %ld click 1", click.x, click.y));
+    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other.hwnd; }, 5000)) << "the click did not activate it";
+    PumpFor(200);
+    seen.back = CursorPos();
+    seen.counterAfterClick = CursorCount();
+    // With no window manager to give the other window the X focus, the X server sends key
+    // events to the window under the pointer, which releaseMouse may have put back over the
+    // host window: back over the other one, as the user would be.
+    EXPECT_TRUE(MoveTo(click));
+    EXPECT_TRUE(key.Release());
+    EXPECT_TRUE(PumpUntil([&] { return other.keyUps > 0; }, 5000)) << "the key-up did not reach the other window";
+    PumpFor(200);
+    for (const Row &r : host.w.log)
+        seen.keyUpHere |= r.message == WM_KEYUP && r.lParam != kSynthUp;
+    return seen;
 }
 
 // A click on another program's window during a hold activates that window: the host window is
@@ -263,84 +330,31 @@ TEST(RulesTest, EndTheHoldWhenTheWindowLosesTheFocus)
     const Case cases[] = {{"host that ignores the focus", false}, {"host that ends the hold on focus loss", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        InputStateGuard input;
         Library lib;
         ASSERT_TRUE(lib.Load());
         TestWindow w(200, 150, true);
         OtherThreadWindow o(650, 200);
         ASSERT_TRUE(o.hwnd);
         const POINT heldClient = {150, 100};
-        const int counterAtStart = CursorCount();
         ASSERT_NO_FATAL_FAILURE(ShowAndHook(lib, w, heldClient));
         const POINT held = w.ClientToScreenPt(heldClient.x, heldClient.y);
+        FocusRuleHost host(lib, w, c.endsOnFocusLoss);
 
-        // The host: a hold, captured, from the real key-down of A; ended by the key-up the library
-        // finds with A up, or on focus loss.
-        bool holding = false;
-        int endedOnFocusLoss = 0;
-        auto end = [&] {
-            holding = false;
-            lib.Release();
-            ReleaseCapture();
-        };
-        w.onMessage = [&](UINT m, WPARAM wParam, LPARAM lParam) {
-            if (m == WM_KEYDOWN && wParam == 'A' && lParam != kSynthDown && !(lParam & 0x40000000) && !holding) {
-                lib.Hold('a');
-                SetCapture(w.hwnd);
-                holding = true;
-            } else if (m == WM_KEYUP && wParam == 'A' && lParam != kSynthUp && holding && lib.HotKeyPressed() == 0.0f) {
-                end();
-            }
-        };
-        onFocusLost = [&] {
-            if (c.endsOnFocusLoss && holding) {
-                endedOnFocusLoss++;
-                end();
-            }
-        };
-        recorderProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(w.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FocusWatchProc)));
-
-        XKey key("a");
-        ASSERT_TRUE(key.Press());
-        ASSERT_TRUE(PumpUntil([&] { return holding; }, 5000)) << "the real key-down did not arrive";
-        EXPECT_EQ(CursorCount(), counterAtStart - 1);
-        const POINT click = o.Middle();
-        ASSERT_TRUE(XDo("mousemove %ld %ld click 1", click.x, click.y));
-        EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == o.hwnd; }, 5000)) << "the click did not activate it";
-        PumpFor(200);
-        const POINT back = CursorPos();
-        const int counterAfterClick = CursorCount();
-        // With no window manager to give the other window the X focus, the X server sends key
-        // events to the window under the pointer, which releaseMouse may have put back over the
-        // host window: back over the other one, as the user would be.
-        ASSERT_TRUE(MoveTo(click));
-        ASSERT_TRUE(key.Release());
-        EXPECT_TRUE(PumpUntil([&] { return o.keyUps > 0; }, 5000)) << "the key-up did not reach the other window";
-        PumpFor(200);
-
-        bool keyUpHere = false;
-        for (const Row &r : w.log)
-            keyUpHere |= r.message == WM_KEYUP && r.lParam != kSynthUp;
-        EXPECT_FALSE(keyUpHere) << "the key-up went to the host window";
+        const ClickDuringHold seen = ClickAnotherWindowDuringAHold(host, o);
+        EXPECT_FALSE(seen.keyUpHere) << "the key-up went to the host window";
         EXPECT_EQ(lib.HotKeyPressed(), 1.0f) << "the library saw no key-up";
         if (c.endsOnFocusLoss) {
-            EXPECT_FALSE(holding);
-            EXPECT_EQ(endedOnFocusLoss, 1);
-            EXPECT_EQ(back.x, held.x);
-            EXPECT_EQ(back.y, held.y);
-            EXPECT_EQ(counterAfterClick, counterAtStart);
+            EXPECT_FALSE(host.holding);
+            EXPECT_EQ(host.endedOnFocusLoss, 1);
+            EXPECT_EQ(seen.back, held);
+            EXPECT_EQ(seen.counterAfterClick, input.counterAtStart);
             EXPECT_EQ(GetCapture(), nullptr);
         } else {
-            EXPECT_TRUE(holding) << "the hold ended by itself";
-            EXPECT_EQ(counterAfterClick, counterAtStart - 1) << "the cursor came back by itself";
-            EXPECT_EQ(CursorCount(), counterAtStart - 1) << "the cursor came back by itself";
-            end();
+            EXPECT_TRUE(host.holding) << "the hold ended by itself";
+            EXPECT_EQ(seen.counterAfterClick, input.counterAtStart - 1) << "the cursor came back by itself";
+            EXPECT_EQ(CursorCount(), input.counterAtStart - 1) << "the cursor came back by itself";
         }
-        SetWindowLongPtrA(w.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recorderProc));
-        onFocusLost = nullptr;
-        w.onMessage = nullptr;
-        lib.Disable();
-        lib.Free();
     }
 }
 
@@ -351,6 +365,7 @@ TEST(RulesTest, EndTheHoldWhenTheWindowLosesTheFocus)
 TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
 {
     const int right = GetSystemMetrics(SM_CXSCREEN) - 1;
+    InputStateGuard input;
     Library lib;
     ASSERT_TRUE(lib.Load());
     TestWindow w(right + 1 - 300, 150, true);  // its client area runs on past the screen's right edge
@@ -358,7 +373,7 @@ TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
     GetClientRect(w.hwnd, &client);
     ASSERT_GT(w.ClientToScreenPt(client.right, 0).x, right);
     const POINT heldClient = {150, 100};
-    const int counterAtStart = CursorCount();
+    const int counterAtStart = input.counterAtStart;
     ASSERT_NO_FATAL_FAILURE(ShowAndHook(lib, w, heldClient));
     ASSERT_LT(w.ClientToScreenPt(heldClient.x, 0).x, right - 60);
     ASSERT_EQ(lib.Hold('a'), 0.0);
@@ -399,6 +414,4 @@ TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
 
     lib.Release();
     EXPECT_EQ(CursorCount(), counterAtStart);
-    lib.Disable();
-    lib.Free();
 }
