@@ -46,20 +46,20 @@ int CursorCount()
 // The library's key-down carries repeat count 0; a real key-down always counts at least 1.
 static bool IsLibraryKeyDown(LPARAM lParam)
 {
-    return (lParam & 0xFFFF) == 0;
+    return (lParam & MORVANEC2DLL_KEY_REPEAT_MASK) == 0;
 }
 
 // The library's key-up carries exactly this lParam (scan code 0, extended, previous-state and
 // transition bits); a real key-up carries the key's scan code.
 static bool IsLibraryKeyUp(LPARAM lParam)
 {
-    return static_cast<DWORD>(lParam) == 0xC1000001u;
+    return lParam == MORVANEC2DLL_KEYUP_LPARAM;
 }
 
 // A held key repeats its key-down with the previous-state bit set: not a new press.
 static bool IsAutoRepeat(LPARAM lParam)
 {
-    return (lParam & 0x40000000) != 0;
+    return (lParam & MORVANEC2DLL_KEY_PREVIOUS_DOWN) != 0;
 }
 
 // Starts a hold where the pointer is. Called from WM_KEYDOWN, a message that the loop retrieved
