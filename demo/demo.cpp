@@ -213,27 +213,6 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// Loads the library from the folder of this program, not from the search path, and resolves
-// the exports by name.
-static bool LoadLibraryBesideExe()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    while (n > 0 && path[n - 1] != '\\' && path[n - 1] != '/')
-        n--;
-    snprintf(path + n, sizeof path - n, "Morvanec2DLLx64.dll");
-    HMODULE module = LoadLibraryA(path);
-    if (!module) {
-        fprintf(stderr, "FAIL: cannot load %s\n", path);
-        return false;
-    }
-    if (const char *missing = Morvanec2DLLLoadExports(module, &dll)) {
-        fprintf(stderr, "FAIL: %s has no export %s\n", path, missing);
-        return false;
-    }
-    return true;
-}
-
 int main(int argc, char **argv)
 {
     bool scripted = false;
@@ -248,8 +227,11 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (!LoadLibraryBesideExe())
+    // From this program's folder alone: a bare name would also take a copy from the current folder.
+    if (const char *missing = Morvanec2DLLLoad(&dll, NULL)) {
+        fprintf(stderr, "FAIL: %s not found beside the program (error %lu)\n", missing, GetLastError());
         return 2;
+    }
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = WindowProc;
