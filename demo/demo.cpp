@@ -132,7 +132,7 @@ static void Paint(HWND hwnd)
     snprintf(lines[4], sizeof lines[4], "steps: %d  (pointer brought back to the middle: %d)", host.steps,
              host.recentres);
     snprintf(lines[5], sizeof lines[5], "isHotKeyPressed: %g", dll.isHotKeyPressed(0, 0, 0, 0));
-    snprintf(lines[6], sizeof lines[6], "holds ended by letting go of A: %d, by leaving the window: %d",
+    snprintf(lines[6], sizeof lines[6], "holds ended by letting go of A: %d, by a click on another window: %d",
              host.endedByKey, host.endedByFocus);
     for (int i = 0; i < 7; i++) {
         SetTextColor(dc, i == 1 && host.holding ? RGB(192, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));

@@ -374,7 +374,5 @@ int RunScript(HWND hwnd, const char *shot)
            "%d, by a click elsewhere %d; auto-repeat key-downs ignored: %d\n",
            ok ? "PASS" : "FAIL", moves, heldFirst.x, heldFirst.y, host.steps, host.recentres,
            host.endedByKey, host.endedByFocus, host.repeats);
-    if (saved)
-        printf("picture of the window during the hold: %s\n", shot);
     return ok ? 0 : 1;
 }
