@@ -15,5 +15,5 @@ for count in "$@"; do
     esac
 done
 need_packages windows xvfb msvc
-build_target morvanec_bench msvc
+build_targets --msvc morvanec_bench
 in_own_pids on_display "" wine "$BUILD/bin/morvanec_bench.exe" "$@"

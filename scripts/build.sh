@@ -9,11 +9,11 @@ Installs with apt-get what it lacks: mingw-w64, Wine, Xvfb, xdotool, CMake, bubb
 . "$(dirname "$0")/env.sh"
 no_arguments "$@"
 need_packages windows xvfb xdotool
-build_target morvanec_demo
+build_targets morvanec_demo morvanec_demo_script
 echo "built: $BUILD/bin/Morvanec2DLLx64.dll"
 # Where the demo's test leaves its picture too: one name for it.
 mkdir -p "$BUILD/demo"
 rm -f "$BUILD/demo/demo-hold.png"
 cd "$BUILD/demo"
-in_own_pids on_display "" wine ../bin/morvanec_demo.exe --script --shot demo-hold.png
+in_own_pids on_display "" wine ../bin/morvanec_demo_script.exe --shot demo-hold.png
 echo "picture of the demo window during the hold: $BUILD/demo/demo-hold.png"

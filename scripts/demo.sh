@@ -9,5 +9,5 @@ Installs with apt-get what it lacks: mingw-w64, Wine, CMake, bubblewrap."
 no_arguments "$@"
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run this in a graphical session, or set DISPLAY" >&2; exit 1; }
 need_packages windows
-build_target morvanec_demo
+build_targets morvanec_demo
 in_own_pids on_this_display demo wine "$BUILD/bin/morvanec_demo.exe"

@@ -105,17 +105,25 @@ build_all() {
     cmake --build "$BUILD" -j "$(nproc)"
 }
 
-# Builds one target and what it needs under $BUILD. A new build folder gets neither the tests
-# (GoogleTest) nor the MSVC-ABI DLL (LLVM) unless `msvc` follows; one that test.sh made keeps them.
-build_target() {
-    local target=$1 msvc=OFF
-    [ "${2:-}" = msvc ] && msvc=ON
+# Builds the given targets and what they need under $BUILD. A new build folder gets neither the
+# tests (GoogleTest) nor the MSVC-ABI DLL (LLVM) unless --msvc comes first; one that test.sh made
+# keeps them.
+build_targets() {
+    local msvc=OFF
+    if [ "$1" = --msvc ]; then
+        msvc=ON
+        shift
+    fi
     if [ -f "$BUILD/CMakeCache.txt" ]; then
         [ $msvc = OFF ] || configure -DMORVANEC_MSVC=ON
     else
         configure -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc
     fi
-    cmake --build "$BUILD" -j "$(nproc)" --target "$target"
+    # One at a time: make reads its rules before a changed CMakeLists.txt regenerates them.
+    local target
+    for target in "$@"; do
+        cmake --build "$BUILD" -j "$(nproc)" --target "$target"
+    done
 }
 
 # Runs a command (a function of this file, or a program) in a shell that has sourced this file,
