@@ -2,6 +2,7 @@
 // fails on purpose in the middle of a hold, with all that a test sets up in place, followed in the
 // same process by a test that finds the thread as it was and by tests of the suite.
 #include "host.h"
+#include "hostkit/window.h"
 
 static int counterBefore;  // the display counter before the failing test
 static int ownHookCalls;   // calls of the failing test's own hook
@@ -20,8 +21,7 @@ TEST(FailurePath, FailsInTheMiddleOfAHold)
     Library lib;
     ASSERT_TRUE(lib.Load());
     TestWindow w(200, 150, true);
-    SetForegroundWindow(w.hwnd);
-    SetFocus(w.hwnd);
+    ActivateWindow(w.hwnd);
     // Locals the window's callbacks use, gone before the window is: destroying a focused window
     // sends it WM_KILLFOCUS.
     int focusLosses = 0, logged = 0;

@@ -210,8 +210,8 @@ TEST_F(HookTest, EveryMessageGoesOnToTheNextHook)
 {
     struct Case {
         const char *name;
-        bool codeOne;          // a hook before the library's hands messages on with code 1
-        bool pumpInKeyDown;    // the host retrieves messages while it handles the synthetic key-down
+        bool codeOne = false;        // a hook before the library's hands messages on with code 1
+        bool pumpInKeyDown = false;  // the host retrieves messages while it handles the synthetic key-down
         Expected received;     // what A receives for a move to (300, 40), then one to (10, 20)
         std::vector<std::pair<int, Row>> handed;  // what the next hook is handed, in order
     };

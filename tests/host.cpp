@@ -1,5 +1,7 @@
 #include "host.h"
 
+#include "hostkit/window.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -98,25 +100,13 @@ static LRESULT CALLBACK RecorderProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lP
     return DefWindowProcA(hwnd, m, wParam, lParam);
 }
 
-// Registers the recorder class once per process.
-static const char *RecorderClass()
-{
-    static ATOM atom = [] {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = RecorderProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = "MorvanecTestWindow";
-        return RegisterClassA(&wc);
-    }();
-    return atom ? "MorvanecTestWindow" : nullptr;
-}
+static const char kRecorderClass[] = "MorvanecTestWindow";
 
 TestWindow::TestWindow(int x, int y, bool visible)
 {
-    hwnd = CreateWindowExA(0, RecorderClass(), "test", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), x, y, 400, 300,
-                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    hwnd = RegisterWindowClass(kRecorderClass, RecorderProc, COLOR_WINDOW)
+               ? CreateTopWindow(kRecorderClass, "test", {x, y, x + 400, y + 300}, visible)
+               : nullptr;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -141,39 +131,11 @@ void TestWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const
     PostMessageA(hwnd, message, wParam, lParam);
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&msg);
-}
-
-int CursorCount()
-{
-    ShowCursor(TRUE);
-    return ShowCursor(FALSE);
-}
-
-void SetCursorCount(int count)
-{
-    for (int c = CursorCount(); c < count; c++)
-        ShowCursor(TRUE);
-    for (int c = CursorCount(); c > count; c--)
-        ShowCursor(FALSE);
-}
-
 InputStateGuard::~InputStateGuard()
 {
     ReleaseCapture();
     ReleaseAllKeys();
     SetCursorCount(counterAtStart);
-}
-
-POINT CursorPos()
-{
-    POINT p = {};
-    GetCursorPos(&p);
-    return p;
 }
 
 void PrintTo(const POINT &p, std::ostream *os)

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "Morvanec2DLL.h"
+#include "hostkit/cursor.h"
+#include "hostkit/pump.h"
 
 // The library's exports, resolved from Morvanec2DLLx64.dll beside the test program by the public
 // header's loader, as a host resolves them. Unloaded when it goes out of scope, so that a test
@@ -147,15 +149,6 @@ struct ThreadHook {
     ThreadHook &operator=(const ThreadHook &) = delete;
 };
 
-// Retrieves and dispatches everything queued for the calling thread.
-void Pump();
-
-// The calling thread's cursor display counter, left as it was.
-int CursorCount();
-
-// Shows or hides the cursor until the display counter is count again.
-void SetCursorCount(int count);
-
 // What a test changes of the calling thread's input state, put back when it ends however it ends:
 // the cursor display counter as it was at the start, no capture, every key up.
 struct InputStateGuard {
@@ -165,9 +158,6 @@ struct InputStateGuard {
     InputStateGuard(const InputStateGuard &) = delete;
     InputStateGuard &operator=(const InputStateGuard &) = delete;
 };
-
-// The cursor position on the screen.
-POINT CursorPos();
 
 // Points compare field by field and print as (x, y), so that EXPECT_EQ shows both.
 inline bool operator==(const POINT &p, const POINT &q)

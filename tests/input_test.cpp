@@ -3,7 +3,9 @@
 // host drives the library from what it receives, as a real one would. SendInput would not do: newer
 // Wine keeps its key state in line with the X server's, which never hears of a SendInput key, and
 // so retrieves a key-up that nobody sent on the next pointer event.
-#include "xinput.h"
+#include "host.h"
+#include "hostkit/window.h"
+#include "hostkit/real_input.h"
 
 // A key held down repeats: real key-downs with the previous-state bit set, as on Windows.
 static bool IsAutoRepeat(const Row &r)
@@ -28,11 +30,10 @@ TEST(InputTest, RealKeyAndMouseInputThroughAHold)
     Library lib;
     ASSERT_TRUE(lib.Load());
     TestWindow w(200, 150, true);
-    SetForegroundWindow(w.hwnd);
-    SetFocus(w.hwnd);
+    ActivateWindow(w.hwnd);
     const int counterAtStart = input.counterAtStart;
     POINT held = w.ClientToScreenPt(150, 100);
-    ASSERT_TRUE(MoveTo(held)) << "xdotool (Z:\\usr\\bin\\xdotool) did not move the pointer";
+    ASSERT_TRUE(MovePointerTo(held)) << "real input did not move the pointer";
     PumpFor(200);
     ASSERT_EQ(GetForegroundWindow(), w.hwnd);
 
@@ -45,7 +46,7 @@ TEST(InputTest, RealKeyAndMouseInputThroughAHold)
             lib.Hold('a');
         }
     };
-    XKey key("a");
+    HeldKey key('a');
     ASSERT_TRUE(key.Press());
     ASSERT_TRUE(PumpUntil([&] { return holds > 0; }, 5000)) << "the real key-down did not arrive";
     PumpFor(100);
@@ -59,7 +60,7 @@ TEST(InputTest, RealKeyAndMouseInputThroughAHold)
     w.log.clear();
     const POINT targets[] = {w.ClientToScreenPt(300, 40), w.ClientToScreenPt(20, 200), w.ClientToScreenPt(250, 250)};
     for (POINT t : targets) {
-        ASSERT_TRUE(MoveTo(t));
+        ASSERT_TRUE(MovePointerTo(t));
         PumpFor(100);
     }
     POINT moved = CursorPos();

@@ -3,86 +3,9 @@
 // window; where a move goes that leaves the window, with and without capture; that a hold outlives
 // a change of focus unless the host ends it; and that the hidden pointer stops at the screen edge,
 // and the keystrokes with it, until the host moves it back.
-#include "xinput.h"
-
-#include <atomic>
-
-// A window of another thread, with a message loop of its own: to the host, what another
-// program's window is. Counts the moves and key-ups that reach it.
-class OtherThreadWindow {
-public:
-    OtherThreadWindow(int x, int y) : at{x, y}
-    {
-        ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-        WaitForSingleObject(ready, 10000);
-    }
-    ~OtherThreadWindow()
-    {
-        PostMessageA(hwnd, WM_CLOSE, 0, 0);
-        WaitForSingleObject(thread, 10000);
-        CloseHandle(thread);
-        CloseHandle(ready);
-    }
-    OtherThreadWindow(const OtherThreadWindow &) = delete;
-    OtherThreadWindow &operator=(const OtherThreadWindow &) = delete;
-
-    // The middle of its client area, on the screen.
-    POINT Middle() const
-    {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        POINT p = {r.right / 2, r.bottom / 2};
-        ClientToScreen(hwnd, &p);
-        return p;
-    }
-
-    HWND hwnd = nullptr;
-    std::atomic<int> moves{0};
-    std::atomic<int> keyUps{0};
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam)
-    {
-        auto *self = reinterpret_cast<OtherThreadWindow *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (self && m == WM_MOUSEMOVE)
-            self->moves++;
-        if (self && m == WM_KEYUP)
-            self->keyUps++;
-        if (m == WM_DESTROY)
-            PostQuitMessage(0);
-        return DefWindowProcA(hwnd, m, wParam, lParam);
-    }
-
-    static DWORD WINAPI Run(LPVOID param)
-    {
-        auto *self = static_cast<OtherThreadWindow *>(param);
-        static const ATOM atom = [] {
-            WNDCLASSA wc = {};
-            wc.lpfnWndProc = Proc;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-            wc.lpszClassName = "MorvanecOtherThread";
-            return RegisterClassA(&wc);
-        }();
-        HWND hwnd = atom ? CreateWindowExA(0, "MorvanecOtherThread", "other thread", WS_OVERLAPPEDWINDOW, self->at.x,
-                                           self->at.y, 300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)
-                         : nullptr;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-        self->hwnd = hwnd;
-        SetEvent(self->ready);
-        MSG msg;
-        while (hwnd && GetMessageA(&msg, nullptr, 0, 0) > 0)
-            DispatchMessageA(&msg);
-        return 0;
-    }
-
-    POINT at;
-    HANDLE ready = nullptr;
-    HANDLE thread = nullptr;
-};
+#include "host.h"
+#include "hostkit/real_input.h"
+#include "hostkit/window.h"
 
 // Mouse moves and synthetic key-downs in a log.
 static int Moves(const Rows &log)
@@ -114,12 +37,11 @@ static bool AllMovesAt(const Rows &log, LPARAM held)
 // thread with that window known to it: a move there was retrieved after enable.
 static void ShowAndHook(Library &lib, TestWindow &w, POINT client)
 {
-    SetForegroundWindow(w.hwnd);
-    SetFocus(w.hwnd);
-    ASSERT_TRUE(MoveTo(w.ClientToScreenPt(client.x + 10, client.y + 10)))
-        << "xdotool (Z:\\usr\\bin\\xdotool) did not move the pointer";
+    ActivateWindow(w.hwnd);
+    ASSERT_TRUE(MovePointerTo(w.ClientToScreenPt(client.x + 10, client.y + 10)))
+        << "real input did not move the pointer";
     ASSERT_EQ(lib.Enable(), 1.0);
-    ASSERT_TRUE(MoveTo(w.ClientToScreenPt(client.x, client.y)));
+    ASSERT_TRUE(MovePointerTo(w.ClientToScreenPt(client.x, client.y)));
     PumpFor(100);
     ASSERT_GT(Moves(w.log), 0) << "no move was retrieved for the window";
     w.log.clear();
@@ -143,21 +65,20 @@ TEST(RulesTest, HoldOnlyOnceTheLoopHasRetrievedAMessageForTheWindow)
         Library lib;
         ASSERT_TRUE(lib.Load());
         TestWindow w(200, 150, true);
-        SetForegroundWindow(w.hwnd);
-        SetFocus(w.hwnd);
+        ActivateWindow(w.hwnd);
         const POINT held = w.ClientToScreenPt(150, 100);
-        ASSERT_TRUE(MoveTo(held)) << "xdotool (Z:\\usr\\bin\\xdotool) did not move the pointer";
+        ASSERT_TRUE(MovePointerTo(held)) << "real input did not move the pointer";
         PumpFor(200);
         const int counterAtStart = input.counterAtStart;
         ASSERT_EQ(lib.Enable(), 1.0);
         if (c.retrievedFirst) {
-            ASSERT_TRUE(MoveTo(w.ClientToScreenPt(160, 110)));
-            ASSERT_TRUE(MoveTo(held));
+            ASSERT_TRUE(MovePointerTo(w.ClientToScreenPt(160, 110)));
+            ASSERT_TRUE(MovePointerTo(held));
             PumpFor(100);
         }
         ASSERT_EQ(lib.Hold('a'), 0.0);
         w.log.clear();
-        ASSERT_TRUE(MoveTo(w.ClientToScreenPt(250, 200)));
+        ASSERT_TRUE(MovePointerTo(w.ClientToScreenPt(250, 200)));
         PumpFor(100);
 
         const LPARAM reported = c.retrievedFirst ? Packed(150, 100) : Packed(held.x, held.y);
@@ -187,7 +108,7 @@ TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
     ASSERT_TRUE(lib.Load());
     TestWindow w(150, 100, true);
     TestWindow s(570, 100, true);
-    OtherThreadWindow o(150, 430);
+    OtherThreadWindow o({150, 430, 450, 630});
     ASSERT_TRUE(o.hwnd);
     const POINT desktop = {60, 700};  // no window there
     const POINT heldClient = {150, 100};
@@ -211,7 +132,7 @@ TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(MoveTo(held));
+        ASSERT_TRUE(MovePointerTo(held));
         PumpFor(100);
         ASSERT_EQ(lib.Hold('a'), 0.0);
         if (c.capture)
@@ -219,7 +140,7 @@ TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
         w.log.clear();
         s.log.clear();
         const int otherMoves = o.moves;
-        ASSERT_TRUE(MoveTo(c.to));
+        ASSERT_TRUE(MovePointerTo(c.to));
         PumpFor(200);
 
         EXPECT_EQ(Moves(w.log) > 0, c.arrives == kHostWindow);
@@ -295,11 +216,11 @@ struct ClickDuringHold {
 static ClickDuringHold ClickAnotherWindowDuringAHold(FocusRuleHost &host, const OtherThreadWindow &other)
 {
     ClickDuringHold seen = {};
-    XKey key("a");
+    HeldKey key('a');
     EXPECT_TRUE(key.Press());
     EXPECT_TRUE(PumpUntil([&] { return host.holding; }, 5000)) << "the real key-down did not arrive";
     const POINT click = other.Middle();
-    EXPECT_TRUE(XDo("mousemove %ld %ld click 1", click.x, click.y));
+    EXPECT_TRUE(ClickAt(click));
     EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other.hwnd; }, 5000)) << "the click did not activate it";
     PumpFor(200);
     seen.back = CursorPos();
@@ -307,7 +228,7 @@ static ClickDuringHold ClickAnotherWindowDuringAHold(FocusRuleHost &host, const 
     // With no window manager to give the other window the X focus, the X server sends key
     // events to the window under the pointer, which releaseMouse may have put back over the
     // host window: back over the other one, as the user would be.
-    EXPECT_TRUE(MoveTo(click));
+    EXPECT_TRUE(MovePointerTo(click));
     EXPECT_TRUE(key.Release());
     EXPECT_TRUE(PumpUntil([&] { return other.keyUps > 0; }, 5000)) << "the key-up did not reach the other window";
     PumpFor(200);
@@ -334,7 +255,7 @@ TEST(RulesTest, EndTheHoldWhenTheWindowLosesTheFocus)
         Library lib;
         ASSERT_TRUE(lib.Load());
         TestWindow w(200, 150, true);
-        OtherThreadWindow o(650, 200);
+        OtherThreadWindow o({650, 200, 950, 400});
         ASSERT_TRUE(o.hwnd);
         const POINT heldClient = {150, 100};
         ASSERT_NO_FATAL_FAILURE(ShowAndHook(lib, w, heldClient));
@@ -380,7 +301,7 @@ TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
     const LPARAM held = Packed(heldClient.x, heldClient.y);
 
     // Up to the edge: moves, each with its keystroke.
-    ASSERT_TRUE(XDo("mousemove_relative -- 200 0"));
+    ASSERT_TRUE(RunXdotool("mousemove_relative -- 200 0"));
     PumpFor(300);
     EXPECT_EQ(CursorPos().x, right);
     EXPECT_GT(Moves(w.log), 0);
@@ -390,7 +311,7 @@ TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
     // Against it: nothing.
     w.log.clear();
     for (int i = 0; i < 3; i++) {
-        ASSERT_TRUE(XDo("mousemove_relative -- 100 0"));
+        ASSERT_TRUE(RunXdotool("mousemove_relative -- 100 0"));
         PumpFor(200);
     }
     EXPECT_EQ(CursorPos().x, right);
@@ -405,7 +326,7 @@ TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
     EXPECT_EQ(Moves(w.log), 1) << "SetCursorPos queues one move";
     EXPECT_EQ(Keystrokes(w.log), 1);
     w.log.clear();
-    ASSERT_TRUE(XDo("mousemove_relative -- 60 0"));
+    ASSERT_TRUE(RunXdotool("mousemove_relative -- 60 0"));
     PumpFor(300);
     EXPECT_EQ(CursorPos().x, inside.x + 60);
     EXPECT_GT(Moves(w.log), 0);
