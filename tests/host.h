@@ -70,8 +70,8 @@ struct Expected {
 // Compares a recorded sequence with the expected one; on a difference prints both in full.
 ::testing::AssertionResult SameSequence(const Rows &got, const Expected &want);
 
-// wParam of the mouse moves a test posts itself, which tells them from the real ones that
-// SetCursorPos queues.
+// NOTE: SetCursorPos also queues a real WM_MOUSEMOVE for the window under the pointer, Wine's as
+// Windows'. HACK: the mouse moves a test posts itself carry this wParam, which tells them apart.
 constexpr WPARAM kPosted = 0x4D56;
 
 // Marker message: posting one to a window and pumping lets the hook capture that window.

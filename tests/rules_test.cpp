@@ -225,9 +225,9 @@ static ClickDuringHold ClickAnotherWindowDuringAHold(FocusRuleHost &host, const 
     PumpFor(200);
     seen.back = CursorPos();
     seen.counterAfterClick = CursorCount();
-    // With no window manager to give the other window the X focus, the X server sends key
-    // events to the window under the pointer, which releaseMouse may have put back over the
-    // host window: back over the other one, as the user would be.
+    // HACK: releaseMouse may have put the pointer back over the host window, which would then get
+    // the key-up (see the NOTE on key events without a window manager in hostkit/real_input.h):
+    // back over the other window, as the user would be.
     EXPECT_TRUE(MovePointerTo(click));
     EXPECT_TRUE(key.Release());
     EXPECT_TRUE(PumpUntil([&] { return other.keyUps > 0; }, 5000)) << "the key-up did not reach the other window";

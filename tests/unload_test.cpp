@@ -1,8 +1,10 @@
 // Unloading the library while it is enabled must take its hook with it.
 #include "host.h"
 
-// A hook of the test's own, installed before the library's, so it runs after it in the chain:
-// it sees a message only if the library's hook, when there is one, passed it on.
+// NOTE: Wine copes with a thread hook left installed in a DLL that was unloaded, where Windows
+// would call into unmapped code: no crash shows the fault here. HACK: a hook of the test's own,
+// installed before the library's, so it runs after it in the chain: it sees a message only if
+// the library's hook, when there is one, passed it on.
 static int watched;
 static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam)
 {
