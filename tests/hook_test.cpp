@@ -131,21 +131,22 @@ TEST_F(HookTest, KeyUpFollowsTheHotKey)
     // looks at the flag and at what the window received.
     struct Phase {
         const char *what;
-        bool release;     // end the hold first
-        bool hotKeyDown;  // A's state before the key-ups
+        bool release = false;  // end the hold first
+        bool hotKeyDown;       // A's state before the key-ups
         Rows posted;
-        float pressed;    // isHotKeyPressed afterwards
+        float pressed;         // isHotKeyPressed afterwards
         Expected received;
     };
     const Phase phases[] = {
-        {"hot key still down: a key-up of another key changes nothing and sends nothing",
-         false, true, {upB}, 1.0f, {upB}},
-        {"hot key up: every key-up of the hold sends one pair before it",
-         false, false, {upA, sysUpA, upC}, 0.0f, {Keystroke('A'), upA, sysUpA, Keystroke('A'), upC}},
-        {"down again on a later key-up: the flag comes back",
-         false, true, {upC}, 1.0f, {upC}},
-        {"after the hold, key-ups are not looked at",
-         true, false, {upA}, 1.0f, {upA}},
+        {.what = "hot key still down: a key-up of another key changes nothing and sends nothing",
+         .hotKeyDown = true, .posted = {upB}, .pressed = 1.0f, .received = {upB}},
+        {.what = "hot key up: every key-up of the hold sends one pair before it",
+         .hotKeyDown = false, .posted = {upA, sysUpA, upC}, .pressed = 0.0f,
+         .received = {Keystroke('A'), upA, sysUpA, Keystroke('A'), upC}},
+        {.what = "down again on a later key-up: the flag comes back",
+         .hotKeyDown = true, .posted = {upC}, .pressed = 1.0f, .received = {upC}},
+        {.what = "after the hold, key-ups are not looked at",
+         .release = true, .hotKeyDown = false, .posted = {upA}, .pressed = 1.0f, .received = {upA}},
     };
 
     EnableOnA();

@@ -118,17 +118,19 @@ TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
     enum Arrives { kHostWindow, kSameThreadWindow, kOtherThread, kNowhere };
     struct Case {
         const char *name;
-        bool capture;
-        POINT to;
-        Arrives arrives;
+        bool capture = false;  // the host window holds the capture
+        POINT to;              // where the pointer goes, on the screen
+        Arrives arrives;       // which window gets the moves
     };
     const Case cases[] = {
-        {"over another window of the thread, no capture", false, s.ClientToScreenPt(200, 150), kSameThreadWindow},
-        {"over another window of the thread, captured", true, s.ClientToScreenPt(200, 150), kHostWindow},
-        {"over another thread's window, no capture", false, o.Middle(), kOtherThread},
-        {"over another thread's window, captured", true, o.Middle(), kOtherThread},
-        {"over the bare desktop, no capture", false, desktop, kNowhere},
-        {"over the bare desktop, captured", true, desktop, kNowhere},
+        {.name = "over another window of the thread, no capture", .to = s.ClientToScreenPt(200, 150),
+         .arrives = kSameThreadWindow},
+        {.name = "over another window of the thread, captured", .capture = true, .to = s.ClientToScreenPt(200, 150),
+         .arrives = kHostWindow},
+        {.name = "over another thread's window, no capture", .to = o.Middle(), .arrives = kOtherThread},
+        {.name = "over another thread's window, captured", .capture = true, .to = o.Middle(), .arrives = kOtherThread},
+        {.name = "over the bare desktop, no capture", .to = desktop, .arrives = kNowhere},
+        {.name = "over the bare desktop, captured", .capture = true, .to = desktop, .arrives = kNowhere},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
