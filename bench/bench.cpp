@@ -59,8 +59,8 @@ static LRESULT CALLBACK Floor(int code, WPARAM wParam, LPARAM lParam)
         if (floorPath->readsKeys)
             GetKeyboardState(keys);
         if (floorPath->sends) {
-            SendMessageA(window, WM_KEYDOWN, 'A', 0x01000000);
-            SendMessageA(window, WM_KEYUP, 'A', static_cast<LONG>(0xC1000001u));
+            SendMessageA(window, WM_KEYDOWN, 'A', MORVANEC2DLL_KEYDOWN_LPARAM);
+            SendMessageA(window, WM_KEYUP, 'A', MORVANEC2DLL_KEYUP_LPARAM);
         }
     }
     return CallNextHookEx(floorHook, code, wParam, lParam);

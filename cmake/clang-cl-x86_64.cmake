@@ -8,14 +8,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(MORVANEC_NO_RUNTIME ON)
 
-set(llvm_bin /usr/lib/llvm-16/bin)
+set(MORVANEC_LLVM_REQUIRED ON)
+include(${CMAKE_CURRENT_LIST_DIR}/llvm16.cmake)
+set(llvm_bin ${MORVANEC_LLVM_BIN})
 set(mingw_include /usr/share/mingw-w64/include)
 set(mingw_lib /usr/x86_64-w64-mingw32/lib)
-foreach(tool clang lld-link llvm-rc llvm-lib llvm-mt)
-  if(NOT EXISTS ${llvm_bin}/${tool})
-    message(FATAL_ERROR "${llvm_bin}/${tool} is missing: install clang-16, lld-16 and llvm-16")
-  endif()
-endforeach()
 
 # Made once, in the top build folder; compiler checks in scratch projects get the same folder.
 if(NOT MORVANEC_CLANG_CL_DIR)

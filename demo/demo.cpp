@@ -1,43 +1,63 @@
-// A host for Morvanec2DLLx64.dll, written the way a real one would be: it loads the DLL from
-// beside itself, hooks its own message-loop thread, and holds the mouse while the A key is down.
-// It keeps the rules of a good host (README, "Rules of a good host"):
+// A sample host for Morvanec2DLLx64.dll: one window that holds the mouse while the A key is down
+// and counts the keystrokes that the library sends for each mouse move. Copy it: it loads the DLL
+// safely, from its own folder, and keeps the four rules of a good host (README.md, "Rules of a
+// good host"):
 //
 //   1. holdMouse only once the loop has retrieved a message for the window: here from WM_KEYDOWN;
 //   2. the mouse captured for the hold, and the hidden pointer kept over the window;
 //   3. the hold ended when the window is deactivated or loses the focus;
 //   4. the hidden pointer kept off the screen edge, where it would stop, and the steps with it.
 //
-//   morvanec_demo                          interactive: press and hold A, move the mouse, let go
-//   morvanec_demo --script [--shot FILE]   drives the same window with real input and prints what
-//                                          it saw; FILE: a PNG of the window during a hold
-//                                          (script.cpp)
+// While a hold is on, the window draws the held point that every move reports (+) and, faintly,
+// where the hidden pointer really went. It prints what it does on its console.
+//
+// Build it with mingw-w64 from the package folder, then put bin/Morvanec2DLLx64.dll beside it:
+//   x86_64-w64-mingw32-g++ -Iinclude sample/demo.cpp -o demo.exe -luser32 -lgdi32 -static
+// or with CMake: sample/CMakeLists.txt. To link against the import library instead of loading
+// the DLL at run time, define MORVANEC2DLL_LINKED and add -Llib -lMorvanec2DLLx64.
 
-#include "demo.h"
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "Morvanec2DLL.h"
+
 static const double kHostKeyA = 97;  // host code of the A key ('a')
 
-HostState host;
-Morvanec2DLLExports dll;
-void (*hostSay)(const char *line);
+// Where the hidden pointer went during the hold, in client coordinates; a jump (the pointer put
+// back in the middle) starts a new stroke.
+struct TrailPoint {
+    POINT at;
+    bool jump;
+};
+static const int kTrailMax = 256;
 
-// Tells what the host does, when someone listens.
+static Morvanec2DLLExports dll;
+static bool holding;            // between holdMouse and releaseMouse
+static POINT heldClient;        // where the hold began, in client coordinates
+static int steps;               // keystrokes from the library
+static int movesHeld;           // mouse moves of the last hold
+static int endedByKey, endedByFocus;
+static TrailPoint trail[kTrailMax];
+static int trailCount;
+static bool recentred;          // the pointer was just put back in the middle
+
+// Tells what the host does, on the console.
 static void Say(const char *format, ...)
 {
-    if (!hostSay)
-        return;
-    char line[160];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
+    vprintf(format, args);
     va_end(args);
-    hostSay(line);
+    putchar('\n');
+    fflush(stdout);
 }
 
-int CursorCount()
+// The cursor display counter, left as it was.
+static int CursorCount()
 {
     ShowCursor(TRUE);
     return ShowCursor(FALSE);
@@ -46,45 +66,52 @@ int CursorCount()
 // The library's key-down carries repeat count 0; a real key-down always counts at least 1.
 static bool IsLibraryKeyDown(LPARAM lParam)
 {
-    return (lParam & 0xFFFF) == 0;
-}
-
-// The library's key-up carries exactly this lParam (scan code 0, extended, previous-state and
-// transition bits); a real key-up carries the key's scan code.
-static bool IsLibraryKeyUp(LPARAM lParam)
-{
-    return static_cast<DWORD>(lParam) == 0xC1000001u;
+    return (lParam & MORVANEC2DLL_KEY_REPEAT_MASK) == 0;
 }
 
 // A held key repeats its key-down with the previous-state bit set: not a new press.
 static bool IsAutoRepeat(LPARAM lParam)
 {
-    return (lParam & 0x40000000) != 0;
+    return (lParam & MORVANEC2DLL_KEY_PREVIOUS_DOWN) != 0;
+}
+
+// Notes where the hidden pointer really is: the moves themselves all report the held point.
+static void NoteTrail(HWND hwnd)
+{
+    if (trailCount == kTrailMax)
+        return;
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(hwnd, &p);
+    trail[trailCount].at = p;
+    trail[trailCount].jump = recentred;
+    trailCount++;
+    recentred = false;
 }
 
 // Starts a hold where the pointer is. Called from WM_KEYDOWN, a message that the loop retrieved
 // for this window: the library's hook has seen it, so the held point is measured in this
-// window's client coordinates (before the hook has seen a message for a window, it would be kept
-// in screen coordinates).
+// window's client coordinates (rule 1).
 static void StartHold(HWND hwnd)
 {
-    GetCursorPos(&host.heldScreen);
-    host.heldClient = host.heldScreen;
-    ScreenToClient(hwnd, &host.heldClient);
+    GetCursorPos(&heldClient);
+    ScreenToClient(hwnd, &heldClient);
     dll.holdMouse(0, kHostKeyA, 0, 0);
-    // Moves over this thread's other windows come to this one while it holds the capture.
+    // Moves over this thread's other windows come to this one while it holds the capture (rule 2).
     SetCapture(hwnd);
-    host.holding = true;
-    host.holds++;
-    host.counterDuringHold = CursorCount();
-    Say("A down (real): holdMouse(%g) at client (%ld, %ld), mouse captured; cursor display counter %d", kHostKeyA,
-        host.heldClient.x, host.heldClient.y, host.counterDuringHold);
+    holding = true;
+    trailCount = 0;
+    movesHeld = 0;
+    recentred = false;
+    NoteTrail(hwnd);
+    Say("A down: holdMouse(%g) at client (%ld, %ld), mouse captured; cursor display counter %d", kHostKeyA,
+        heldClient.x, heldClient.y, CursorCount());
 }
 
 // Ends the hold: the cursor goes back to the held point and shows again; the capture goes too.
 static void EndHold(const char *why)
 {
-    host.holding = false;
+    holding = false;
     dll.releaseMouse(0, 0, 0, 0);
     ReleaseCapture();
     POINT p;
@@ -93,9 +120,9 @@ static void EndHold(const char *why)
 }
 
 // Brings the hidden pointer back to the middle of the window once it strays into the outer
-// quarter on any side. Off the window its moves would go to other programs' windows or nowhere,
-// capture or not; at the screen edge it would stop, and the steps with it. SetCursorPos queues a
-// move of its own, which the library turns into one more keystroke.
+// quarter on any side (rules 2 and 4). Off the window its moves would go to other programs'
+// windows or nowhere, capture or not; at the screen edge it would stop, and the steps with it.
+// SetCursorPos queues a move of its own, which the library turns into one more keystroke.
 static void KeepPointerInside(HWND hwnd)
 {
     RECT r;
@@ -111,43 +138,78 @@ static void KeepPointerInside(HWND hwnd)
     POINT middle = {r.right / 2, r.bottom / 2};
     ClientToScreen(hwnd, &middle);
     SetCursorPos(middle.x, middle.y);
-    host.recentres++;
-    Say("hidden pointer at client (%ld, %ld), near the window's edge: SetCursorPos to the middle, (%ld, %ld)", p.x,
-        p.y, r.right / 2, r.bottom / 2);
+    recentred = true;
+    Say("hidden pointer at client (%ld, %ld), near the window's edge: SetCursorPos to the middle", p.x, p.y);
 }
 
+// A cross of the given half-size at p.
+static void Cross(HDC dc, POINT p, int size)
+{
+    MoveToEx(dc, p.x - size, p.y, NULL);
+    LineTo(dc, p.x + size + 1, p.y);
+    MoveToEx(dc, p.x, p.y - size, NULL);
+    LineTo(dc, p.x, p.y + size + 1);
+}
+
+// The status lines, the held point and the hidden pointer's trail.
 static void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    char lines[7][96];
+    SetBkMode(dc, TRANSPARENT);
+    char lines[5][96];
     snprintf(lines[0], sizeof lines[0], "Press and hold A, move the mouse, then let go of A.");
-    snprintf(lines[1], sizeof lines[1], "hold: %s", host.holding ? "ON (cursor hidden)" : "off");
-    if (host.holds)
-        snprintf(lines[2], sizeof lines[2], "held point: (%ld, %ld), marked +", host.heldClient.x, host.heldClient.y);
-    else
-        snprintf(lines[2], sizeof lines[2], "held point: none yet");
-    snprintf(lines[3], sizeof lines[3], "reported mouse position: (%d, %d)", (short)LOWORD(host.reported),
-             (short)HIWORD(host.reported));
-    snprintf(lines[4], sizeof lines[4], "steps: %d  (pointer brought back to the middle: %d)", host.steps,
-             host.recentres);
-    snprintf(lines[5], sizeof lines[5], "isHotKeyPressed: %g", dll.isHotKeyPressed(0, 0, 0, 0));
-    snprintf(lines[6], sizeof lines[6], "holds ended by letting go of A: %d, by leaving the window: %d",
-             host.endedByKey, host.endedByFocus);
-    for (int i = 0; i < 7; i++) {
-        SetTextColor(dc, i == 1 && host.holding ? RGB(192, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
-        TextOutA(dc, 16, 12 + 22 * i, lines[i], (int)strlen(lines[i]));
+    snprintf(lines[1], sizeof lines[1], "hold: %s   keystrokes from the library: %d",
+             holding ? "ON, cursor hidden" : "off", steps);
+    snprintf(lines[2], sizeof lines[2], "+ held point (%ld, %ld): what all %d moves reported", heldClient.x,
+             heldClient.y, movesHeld);
+    snprintf(lines[3], sizeof lines[3], "o where the hidden pointer really went (the cursor position)");
+    snprintf(lines[4], sizeof lines[4], "holds ended by letting go of A: %d, by a click on another window: %d",
+             endedByKey, endedByFocus);
+    const COLORREF red = RGB(200, 0, 0), faint = RGB(120, 145, 225), text = GetSysColor(COLOR_WINDOWTEXT);
+    for (int i = 0; i < 5; i++) {
+        if ((i == 2 || i == 3) && !trailCount)
+            continue;  // no hold yet: nothing to point at
+        SetTextColor(dc, i == 2 ? red : i == 3 ? RGB(70, 100, 200) : text);
+        TextOutA(dc, 12, 8 + 20 * i, lines[i], (int)strlen(lines[i]));
     }
-    if (host.holds) {
-        const POINT c = host.heldClient;
-        HPEN pen = CreatePen(PS_SOLID, 2, host.holding ? RGB(192, 0, 0) : RGB(128, 128, 128));
-        HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, c.x - 10, c.y, NULL);
-        LineTo(dc, c.x + 11, c.y);
-        MoveToEx(dc, c.x, c.y - 10, NULL);
-        LineTo(dc, c.x, c.y + 11);
-        SelectObject(dc, old);
-        DeleteObject(pen);
+    if (trailCount) {
+        // Each move, wherever the pointer went, reported the held point: a dotted spoke says so.
+        HPEN spokePen = CreatePen(PS_DOT, 1, RGB(235, 165, 165));
+        HGDIOBJ oldPen = SelectObject(dc, spokePen);
+        for (int i = 1; i < trailCount; i++) {
+            MoveToEx(dc, trail[i].at.x, trail[i].at.y, NULL);
+            LineTo(dc, heldClient.x, heldClient.y);
+        }
+        SelectObject(dc, oldPen);
+        DeleteObject(spokePen);
+        HPEN trailPen = CreatePen(PS_SOLID, 1, faint);
+        oldPen = SelectObject(dc, trailPen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        for (int i = 0; i < trailCount; i++) {
+            const POINT p = trail[i].at;
+            if (i > 0 && !trail[i].jump) {
+                MoveToEx(dc, trail[i - 1].at.x, trail[i - 1].at.y, NULL);
+                LineTo(dc, p.x, p.y);
+            }
+            Ellipse(dc, p.x - 4, p.y - 4, p.x + 5, p.y + 5);
+            if (trail[i].jump) {
+                static const char back[] = "put back in the middle";
+                SetTextColor(dc, faint);
+                SetBkMode(dc, OPAQUE);  // over the lines, on the window's own colour
+                SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+                TextOutA(dc, p.x + 8, p.y + 6, back, (int)strlen(back));
+                SetBkMode(dc, TRANSPARENT);
+            }
+        }
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(trailPen);
+        HPEN heldPen = CreatePen(PS_SOLID, 2, holding ? red : RGB(128, 128, 128));
+        oldPen = SelectObject(dc, heldPen);
+        Cross(dc, heldClient, 10);
+        SelectObject(dc, oldPen);
+        DeleteObject(heldPen);
     }
     EndPaint(hwnd, &ps);
 }
@@ -159,46 +221,39 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         if (wParam != 'A')
             break;
         if (IsLibraryKeyDown(lParam)) {
-            host.steps++;
-            Say("  keystroke A from the library: step %d", host.steps);
-        } else if (IsAutoRepeat(lParam)) {
-            if (host.repeats++ == 0)
-                Say("A repeats (auto-repeat, previous-state bit set): not a new press, ignored");
-        } else if (!host.holding) {
+            steps++;
+            Say("  keystroke A from the library: step %d", steps);
+        } else if (!IsAutoRepeat(lParam) && !holding) {
             StartHold(hwnd);
         }
         InvalidateRect(hwnd, NULL, TRUE);
         return 0;
     case WM_KEYUP:
         // The library has looked at this key-up before it got here, and isHotKeyPressed says
-        // whether the hot key is still down. When it is not, the library's own keystroke comes
-        // first: the hold ends on the user's key-up.
-        if (host.holding && !IsLibraryKeyUp(lParam) && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f) {
-            host.endedByKey++;
-            EndHold("isHotKeyPressed() = 0");
+        // whether the hot key is still down; when it is not, the library's own keystroke came
+        // first. Ending the hold inside that keystroke (on MORVANEC2DLL_KEYUP_LPARAM) works too.
+        if (holding && lParam != MORVANEC2DLL_KEYUP_LPARAM && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f) {
+            endedByKey++;
+            EndHold("A up, isHotKeyPressed() = 0");
         }
         InvalidateRect(hwnd, NULL, TRUE);
         return 0;
     case WM_MOUSEMOVE:
-        host.reported = lParam;
-        if (host.holding) {
-            host.movesHeld++;
-            POINT p;
-            GetCursorPos(&p);
-            bool held = (short)LOWORD(lParam) == host.heldClient.x && (short)HIWORD(lParam) == host.heldClient.y;
-            host.movesWrong += !held;
-            Say("mouse move reported at client (%d, %d), pointer really at screen (%ld, %ld)%s", (short)LOWORD(lParam),
-                (short)HIWORD(lParam), p.x, p.y, held ? "" : "  <-- not the held point");
+        if (holding) {
+            // lParam is the held point: where the pointer really is, only the cursor can say.
+            movesHeld++;
+            Say("mouse move reported at client (%d, %d)", (short)LOWORD(lParam), (short)HIWORD(lParam));
+            NoteTrail(hwnd);
             KeepPointerInside(hwnd);
+            InvalidateRect(hwnd, NULL, TRUE);
         }
-        InvalidateRect(hwnd, NULL, TRUE);
         return 0;
     case WM_ACTIVATE:
     case WM_KILLFOCUS:
         // Another window took the keyboard: the key-up of A will go there, and the hold would
-        // never end by itself.
-        if (host.holding && (message == WM_KILLFOCUS || LOWORD(wParam) == WA_INACTIVE)) {
-            host.endedByFocus++;
+        // never end by itself (rule 3).
+        if (holding && (message == WM_KILLFOCUS || LOWORD(wParam) == WA_INACTIVE)) {
+            endedByFocus++;
             EndHold(message == WM_KILLFOCUS ? "focus lost" : "window deactivated");
             InvalidateRect(hwnd, NULL, TRUE);
         }
@@ -213,43 +268,20 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// Loads the library from the folder of this program, not from the search path, and resolves
-// the exports by name.
-static bool LoadLibraryBesideExe()
+int main(void)
 {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    while (n > 0 && path[n - 1] != '\\' && path[n - 1] != '/')
-        n--;
-    snprintf(path + n, sizeof path - n, "Morvanec2DLLx64.dll");
-    HMODULE module = LoadLibraryA(path);
-    if (!module) {
-        fprintf(stderr, "FAIL: cannot load %s\n", path);
-        return false;
-    }
-    if (const char *missing = Morvanec2DLLLoadExports(module, &dll)) {
-        fprintf(stderr, "FAIL: %s has no export %s\n", path, missing);
-        return false;
-    }
-    return true;
-}
-
-int main(int argc, char **argv)
-{
-    bool scripted = false;
-    const char *shot = NULL;
-    for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--script") == 0)
-            scripted = true;
-        else if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
-            shot = argv[++i];
-        else {
-            fprintf(stderr, "usage: morvanec_demo [--script [--shot FILE.png]]\n");
-            return 2;
-        }
-    }
-    if (!LoadLibraryBesideExe())
+#ifdef MORVANEC2DLL_LINKED
+    // Linked against the import library: Windows loaded the DLL before main, from this program's
+    // folder first. Every later load searches that folder and System32 alone.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    dll = Morvanec2DLLExports{disable, enable, holdMouse, init, isHotKeyPressed, releaseMouse};
+#else
+    // From this program's folder alone: a bare name would also take a copy from the current folder.
+    if (const char *missing = Morvanec2DLLLoad(&dll, NULL)) {
+        fprintf(stderr, "%s not found beside the program (error %lu)\n", missing, GetLastError());
         return 2;
+    }
+#endif
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = WindowProc;
@@ -259,29 +291,22 @@ int main(int argc, char **argv)
     wc.lpszClassName = "MorvanecDemo";
     RegisterClassA(&wc);
     HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Morvanec2DLLx64 demo: hold A and move the mouse",
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150, 120, 480, 360, NULL, NULL, wc.hInstance, NULL);
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 640, 480, NULL, NULL, wc.hInstance, NULL);
     if (!hwnd) {
-        fprintf(stderr, "FAIL: cannot create the window\n");
+        fprintf(stderr, "cannot create the window\n");
         return 2;
     }
 
     // The hook goes on this thread, the one that runs the window's message loop.
     if (dll.enable(0, 0, 0, 0) != 1.0) {
-        fprintf(stderr, "FAIL: enable did not install the hook\n");
+        fprintf(stderr, "enable did not install the hook\n");
         return 2;
     }
-
-    int result = 0;
-    if (scripted) {
-        result = RunScript(hwnd, shot);
-        DestroyWindow(hwnd);
-    } else {
-        MSG msg;
-        while (GetMessageA(&msg, NULL, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
     }
     dll.disable(0, 0, 0, 0);
-    return result;
+    return 0;
 }

@@ -1,10 +1,16 @@
-// The demo's scripted run: drives the host window with real input, prints what the host did,
+// The demo's scripted run: the sample host (demo.cpp) as it is, its window driven with real input
+// and watched from outside its code. This program starts the sample's own main (compiled here as
+// SampleMain, see demo/CMakeLists.txt), catches the creation of its window, and from the sample's
+// message loop drives the window, sees through a subclass what reaches its window procedure,
 // checks it against what the library promises and the rules of a good host, and can save a
 // picture of the window during a hold. Under Wine the input goes through the X server (xdotool),
 // as a real keyboard's and mouse's do: Wine keeps its key state in line with the X server's, which
 // never hears of a SendInput key. On Windows it goes through SendInput.
+//
+//   morvanec_demo_script [--shot FILE.png]
 
-#include "demo.h"
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -12,14 +18,27 @@
 
 #include <vector>
 
+#include "Morvanec2DLL.h"
+
+// The sample's main (demo.cpp).
+int SampleMain(void);
+
+// What the sample's window procedure received, as the subclass saw it.
+struct Seen {
+    int presses;       // real key-downs of A, auto-repeats aside
+    int repeats;       // auto-repeat key-downs of A
+    int keyUps;        // real key-ups of A
+    int steps;         // the library's key-downs of A
+    int movesHeld;     // mouse moves while the window held the capture (during a hold)
+    int movesWrong;    // of those, moves that did not report the held point
+    POINT heldScreen;  // the pointer when A went down: the held point on the screen
+    POINT heldClient;  // the same in client coordinates
+};
+static Seen seen;
+static WNDPROC sampleProc;
+
 static const char kXdotool[] = "Z:\\usr\\bin\\xdotool";
 static bool viaX;
-
-static void PrintLine(const char *line)
-{
-    puts(line);
-    fflush(stdout);
-}
 
 // Runs the message loop for a while: real input reaches the window asynchronously.
 static void PumpFor(DWORD ms)
@@ -101,6 +120,16 @@ static void PointerTo(POINT p, bool click)
     SendInput(click ? 3 : 1, in, sizeof in[0]);
 }
 
+// The middle of the window's client area, on the screen.
+static POINT Middle(HWND hwnd)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    POINT middle = {client.right / 2, client.bottom / 2};
+    ClientToScreen(hwnd, &middle);
+    return middle;
+}
+
 // Moves the pointer to client (x, y) and runs the message loop until it is there (or until the
 // host has brought it back to the middle of the window) and a little longer, so that each move is
 // retrieved on its own rather than merged with the next.
@@ -108,12 +137,12 @@ static void MoveTo(HWND hwnd, int x, int y)
 {
     POINT p = {x, y};
     ClientToScreen(hwnd, &p);
-    const int recentres = host.recentres;
+    const POINT middle = Middle(hwnd);
     PointerTo(p, false);
-    PumpUntil([p, recentres] {
+    PumpUntil([p, middle] {
         POINT now = {};
         GetCursorPos(&now);
-        return (now.x == p.x && now.y == p.y) || host.recentres != recentres;
+        return (now.x == p.x && now.y == p.y) || (now.x == middle.x && now.y == middle.y);
     }, 5000);
     PumpFor(100);
 }
@@ -263,6 +292,13 @@ static bool SaveWindowPng(HWND hwnd, const char *file)
     return fclose(f) == 0 && ok;
 }
 
+// The cursor display counter, left as it was.
+static int CursorCount()
+{
+    ShowCursor(TRUE);
+    return ShowCursor(FALSE);
+}
+
 static bool SamePoint(POINT a, POINT b)
 {
     return a.x == b.x && a.y == b.y;
@@ -282,12 +318,35 @@ static bool Check(bool ok, const char *what)
     return ok;
 }
 
+// Sees each message before the sample's window procedure does, and passes it on.
+static LRESULT CALLBACK Watch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN && wParam == 'A') {
+        if (lParam == MORVANEC2DLL_KEYDOWN_LPARAM) {
+            seen.steps++;
+        } else if (lParam & MORVANEC2DLL_KEY_PREVIOUS_DOWN) {
+            seen.repeats++;
+        } else {
+            seen.presses++;
+            GetCursorPos(&seen.heldScreen);
+            seen.heldClient = seen.heldScreen;
+            ScreenToClient(hwnd, &seen.heldClient);
+        }
+    } else if (message == WM_KEYUP && wParam == 'A' && lParam != MORVANEC2DLL_KEYUP_LPARAM) {
+        seen.keyUps++;
+    } else if (message == WM_MOUSEMOVE && GetCapture() == hwnd) {
+        seen.movesHeld++;
+        seen.movesWrong += (short)LOWORD(lParam) != seen.heldClient.x || (short)HIWORD(lParam) != seen.heldClient.y;
+    }
+    return CallWindowProcA(sampleProc, hwnd, message, wParam, lParam);
+}
+
 // Two holds. The first: A down, moves inside the window, one into its outer quarter (the host
 // brings the pointer back to the middle), A up. The second: A down, a click on another window
 // (the host ends the hold), A up over there. Then the verdict.
-int RunScript(HWND hwnd, const char *shot)
+static int RunScript(HWND hwnd, const char *shot)
 {
-    hostSay = PrintLine;
+    sampleProc = (WNDPROC)SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)Watch);
     RECT frame;
     GetWindowRect(hwnd, &frame);
     static OtherWindow other = {{frame.right + 40, frame.top, frame.right + 280, frame.top + 160},
@@ -301,49 +360,49 @@ int RunScript(HWND hwnd, const char *shot)
     const int counterBefore = CursorCount();
     viaX = GetFileAttributesA(kXdotool) != INVALID_FILE_ATTRIBUTES;
     const char *input = viaX ? "xdotool" : "SendInput";
-    MoveTo(hwnd, 150, 220);
+    auto holding = [hwnd] { return GetCapture() == hwnd; };
+    MoveTo(hwnd, 200, 260);
     PumpFor(100);
 
-    PrintLine(viaX ? "-- xdotool: A down" : "-- SendInput: A down");
+    printf("-- %s: A down\n", input);
     PressA(false);
-    PumpUntil([] { return host.holding; }, 5000);
-    const bool captured = GetCapture() == hwnd;
+    PumpUntil(holding, 5000);
+    const bool captured = holding();
+    const int counterDuringHold = CursorCount();
+    const POINT heldFirst = seen.heldScreen;
     printf("-- %s: four mouse moves inside the window, the message loop run after each\n", input);
-    const int path[4][2] = {{260, 150}, {320, 100}, {170, 230}, {230, 120}};
+    const int path[4][2] = {{330, 200}, {400, 300}, {250, 320}, {300, 180}};
     for (const auto &p : path)
         MoveTo(hwnd, p[0], p[1]);
     printf("-- %s: a move into the window's outer quarter\n", input);
-    MoveTo(hwnd, 440, 160);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    POINT middle = {client.right / 2, client.bottom / 2};
-    ClientToScreen(hwnd, &middle);
-    const bool broughtBack = host.recentres == 1 && SamePoint(CursorNow(), middle);
+    MoveTo(hwnd, 560, 230);
+    const bool broughtBack = SamePoint(CursorNow(), Middle(hwnd));
     bool saved = false;
     if (shot) {
         PumpFor(200);
         saved = SaveWindowPng(hwnd, shot);
     }
-    const int stepsHeld = host.steps, moves = host.movesHeld;
-    const POINT heldFirst = host.heldClient;
+    const int stepsHeld = seen.steps, moves = seen.movesHeld;
     printf("-- %s: A up\n", input);
     PressA(true);
-    PumpUntil([] { return host.endedByKey > 0; }, 5000);
+    PumpUntil([holding] { return !holding(); }, 5000);
     PumpFor(100);
     const POINT afterKey = CursorNow();
     const int counterAfterKey = CursorCount();
-    const bool captureLeft = GetCapture() == NULL;
-    const int stepsAfterKey = host.steps;
+    const int stepsAfterKey = seen.steps;
+    const bool endedByKey = !holding() && seen.keyUps == 1;
 
     printf("-- %s: A down again, then a click on another window while A is still down\n", input);
     PressA(false);
-    PumpUntil([] { return host.holding; }, 5000);
+    PumpUntil(holding, 5000);
+    const bool secondHold = holding();
     const POINT otherMiddle = {(otherAt.left + otherAt.right) / 2, (otherAt.top + otherAt.bottom) / 2};
     PointerTo(otherMiddle, true);
-    PumpUntil([] { return host.endedByFocus > 0; }, 5000);
+    PumpUntil([holding] { return !holding(); }, 5000);
     PumpFor(100);
     const POINT afterFocus = CursorNow();
     const int counterAfterFocus = CursorCount();
+    const bool endedByFocus = secondHold && !holding();
     printf("-- %s: the pointer over the other window, and A up, which goes there\n", input);
     // Without a window manager to give the other window the X focus, the X server sends key events
     // to the window under the pointer, which releaseMouse has put back over the host window.
@@ -354,27 +413,68 @@ int RunScript(HWND hwnd, const char *shot)
     PumpFor(100);
 
     printf("verdict checks:\n");
-    bool ok = Check(host.counterDuringHold == counterBefore - 1, "holdMouse hid the cursor (display counter one lower)");
+    bool ok = Check(counterDuringHold == counterBefore - 1, "holdMouse hid the cursor (display counter one lower)");
     ok &= Check(captured, "the mouse was captured for the hold");
-    ok &= Check(moves > 0 && host.movesWrong == 0, "every mouse move during the hold reported the held point");
+    ok &= Check(moves > 0 && seen.movesWrong == 0, "every mouse move during the hold reported the held point");
     ok &= Check(stepsHeld == moves, "one synthetic keystroke per mouse move retrieved");
     ok &= Check(broughtBack, "the hidden pointer, gone near the window's edge, was brought back to the middle");
-    ok &= Check(host.endedByKey == 1 && stepsAfterKey == stepsHeld + 1,
+    ok &= Check(endedByKey && stepsAfterKey == stepsHeld + 1,
                 "letting go of A was noticed, with one more keystroke, and ended the hold");
-    ok &= Check(SamePoint(afterKey, host.heldScreen) && counterAfterKey == counterBefore && captureLeft,
+    ok &= Check(SamePoint(afterKey, heldFirst) && counterAfterKey == counterBefore,
                 "releaseMouse put the cursor back at the held point and showed it; the capture went with the hold");
-    ok &= Check(host.holds == 2, "one hold per press of A, its auto-repeats ignored");
-    ok &= Check(host.endedByFocus == 1 && SamePoint(afterFocus, host.heldScreen) && counterAfterFocus == counterBefore,
+    ok &= Check(seen.presses == 2 && secondHold, "one hold per press of A, its auto-repeats ignored");
+    ok &= Check(endedByFocus && SamePoint(afterFocus, seen.heldScreen) && counterAfterFocus == counterBefore,
                 "a click on another window ended the second hold: cursor back at its held point, shown");
-    ok &= Check(otherKeyUps > 0 && host.endedByKey == 1 && !host.holding,
+    ok &= Check(otherKeyUps > 0 && seen.keyUps == 1 && !holding(),
                 "the key-up of A went to the other window, not to the host");
     if (shot)
         ok &= Check(saved, "a picture of the window during the first hold was saved");
-    printf("%s: %d moves held at (%ld, %ld), %d steps, pointer brought back %d time(s); holds ended by letting go of A "
-           "%d, by a click elsewhere %d; auto-repeat key-downs ignored: %d\n",
-           ok ? "PASS" : "FAIL", moves, heldFirst.x, heldFirst.y, host.steps, host.recentres,
-           host.endedByKey, host.endedByFocus, host.repeats);
-    if (saved)
-        printf("picture of the window during the hold: %s\n", shot);
+    printf("%s: %d moves held at (%ld, %ld), %d steps; holds ended by letting go of A and by a click on another "
+           "window; auto-repeat key-downs ignored: %d\n",
+           ok ? "PASS" : "FAIL", moves, seen.heldClient.x, seen.heldClient.y, seen.steps, seen.repeats);
+    fflush(stdout);
     return ok ? 0 : 1;
+}
+
+static HHOOK creationHook;
+static HWND sampleWindow;
+static const char *shotFile;
+static int scriptResult = 1;
+
+// Runs the script once the sample's loop is running, then closes the window, which ends the loop.
+static void CALLBACK StartScript(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(NULL, id);
+    scriptResult = RunScript(sampleWindow, shotFile);
+    DestroyWindow(sampleWindow);
+}
+
+// Catches the creation of the sample's window, and starts the script from its loop.
+static LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    char name[32];
+    if (code == HCBT_CREATEWND && !sampleWindow && GetClassNameA((HWND)wParam, name, sizeof name) &&
+        strcmp(name, "MorvanecDemo") == 0) {
+        sampleWindow = (HWND)wParam;
+        SetTimer(NULL, 0, 0, StartScript);
+    }
+    return CallNextHookEx(creationHook, code, wParam, lParam);
+}
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
+            shotFile = argv[++i];
+        } else {
+            fprintf(stderr, "usage: morvanec_demo_script [--shot FILE.png]\n");
+            return 2;
+        }
+    }
+    creationHook = SetWindowsHookExA(WH_CBT, WatchCreation, NULL, GetCurrentThreadId());
+    const int sample = SampleMain();
+    UnhookWindowsHookEx(creationHook);
+    if (!sampleWindow)
+        printf("FAIL: the sample made no window\n");
+    return sample != 0 ? sample : scriptResult;
 }

@@ -1,8 +1,11 @@
-# Set-up shared by build.sh, demo.sh, test.sh and bench.sh: Debian packages, the build folder
-# (BUILD_DIR, else build/), for anything that runs Windows programs an X display and a Wine prefix
-# of our own in a PID namespace of its own, and the Debian 13 root that the second test pass runs
-# Wine 10 from. Source it.
+# Set-up shared by build.sh, demo.sh, test.sh and bench.sh: their usage and arguments, Debian
+# packages, the build folder (BUILD_DIR, else build/), for anything that runs Windows programs an
+# X display and a Wine prefix of our own in a PID namespace of its own, and the Debian 13 root that
+# the second test pass runs Wine 10 from. Source it after setting USAGE (the script's usage text);
+# sourcing it builds, installs and starts nothing.
 set -euo pipefail
+# The one exit trap: whatever start_windows and start_wine started ends with the shell.
+trap stop_windows EXIT
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD_DIR:-$ROOT/build}")  # absolute: Wine wants an absolute prefix
@@ -17,20 +20,60 @@ NODE_WIN_VERSION=20.18.0
 KOFFI_VERSION=2.16.3
 NODE_WIN=$CACHE/node-win-$NODE_WIN_VERSION-koffi-$KOFFI_VERSION
 
-# Installs with apt-get whatever the build and the tests need and the machine lacks.
+# Prints the script's usage.
+usage() {
+    printf '%s\n' "$USAGE"
+}
+
+# Says what is wrong with the command line, then the usage, and exits 2.
+usage_error() {
+    echo "$(basename "$0"): $1" >&2
+    usage >&2
+    exit 2
+}
+
+# For a script that takes no arguments: -h or --help prints the usage and exits 0; anything else
+# is an error.
+no_arguments() {
+    case "${1:-}" in
+    -h | --help) usage; exit 0 ;;
+    '') ;;
+    *) usage_error "unknown argument: $1" ;;
+    esac
+}
+
+# Installs with apt-get what one command needs and the machine lacks. Each word names a need:
+#   windows  cross-build and run Windows programs: mingw-w64, Wine, CMake, bubblewrap (the PID
+#            namespace every run of Wine gets)
+#   xvfb     a private X display
+#   xdotool  real input through the X server
+#   msvc     LLVM 16, for the MSVC-ABI DLL (cmake/llvm16.cmake checks its tools)
+#   tests    GoogleTest, debootstrap (the Debian 13 root of the Wine 10 pass), npm (the Windows
+#            Node.js of the scripting-host test)
 need_packages() {
-    local missing=()
-    command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64)
-    command -v wine >/dev/null && command -v wineserver >/dev/null || missing+=(wine wine64)
-    command -v Xvfb >/dev/null || missing+=(xvfb)
-    command -v xdotool >/dev/null || missing+=(xdotool)
-    command -v cmake >/dev/null || missing+=(cmake)
-    [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
-    command -v debootstrap >/dev/null || missing+=(debootstrap)
-    command -v bwrap >/dev/null || missing+=(bubblewrap)
-    command -v npm >/dev/null || missing+=(npm)
-    # LLVM 16's clang-cl, lld-link and llvm-rc build the MSVC-ABI DLL (LLVM 14's lld-link misnumbers exports).
-    { command -v clang-16 && command -v lld-link-16 && command -v llvm-rc-16; } >/dev/null || missing+=(clang-16 lld-16 llvm-16)
+    local missing=() need
+    for need in "$@"; do
+        case $need in
+        windows)
+            command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64)
+            command -v wine >/dev/null && command -v wineserver >/dev/null || missing+=(wine wine64)
+            command -v cmake >/dev/null || missing+=(cmake)
+            command -v bwrap >/dev/null || missing+=(bubblewrap)
+            ;;
+        xvfb) command -v Xvfb >/dev/null || missing+=(xvfb) ;;
+        xdotool) command -v xdotool >/dev/null || missing+=(xdotool) ;;
+        msvc)
+            { command -v cmake >/dev/null && cmake -P "$ROOT/cmake/llvm16.cmake" >/dev/null 2>&1; } ||
+                missing+=(clang-16 lld-16 llvm-16)
+            ;;
+        tests)
+            [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+            command -v debootstrap >/dev/null || missing+=(debootstrap)
+            command -v npm >/dev/null || missing+=(npm)
+            ;;
+        *) echo "need_packages: no such need: $need" >&2; exit 2 ;;
+        esac
+    done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "installing: ${missing[*]}"
         apt-get update -qq
@@ -38,35 +81,79 @@ need_packages() {
     fi
 }
 
-# Configures $BUILD once, with the mingw-w64 toolchain.
+# Configures $BUILD with the mingw-w64 toolchain when it has no cache yet, and again when one of
+# the given -DNAME=VALUE settings differs from the cache.
 configure() {
-    if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+    local cache=$BUILD/CMakeCache.txt setting name stale=
+    [ -f "$cache" ] || stale=1
+    for setting in "$@"; do
+        name=${setting#-D}
+        name=${name%%=*}
+        [ -n "$stale" ] || [ "$(sed -n "s|^$name:[A-Z]*=||p" "$cache")" = "${setting#*=}" ] || stale=1
+    done
+    if [ -n "$stale" ]; then
+        cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" "$@"
     fi
 }
 
 # Builds everything under $BUILD: the DLL with both toolchains, the demo, the benchmark and the
 # tests. Tells the build where the Windows Node.js is once need_node_win has fetched it.
 build_all() {
-    configure
-    if [ -d "$NODE_WIN" ] && ! grep -qx "MORVANEC_NODE_WIN:PATH=$NODE_WIN" "$BUILD/CMakeCache.txt"; then
-        cmake -S "$ROOT" -B "$BUILD" -DMORVANEC_NODE_WIN="$NODE_WIN" >/dev/null
-    fi
+    local node=()
+    [ -d "$NODE_WIN" ] && node=(-DMORVANEC_NODE_WIN="$NODE_WIN")
+    configure -DBUILD_TESTING=ON -DMORVANEC_MSVC=ON "${node[@]}"
     cmake --build "$BUILD" -j "$(nproc)"
 }
 
-# Builds the DLL and the demo host alone: nothing of the tests, so no GoogleTest.
-build_demo() {
-    configure
-    cmake --build "$BUILD" -j "$(nproc)" --target morvanec_demo
+# Builds the given targets and what they need under $BUILD. A new build folder gets neither the
+# tests (GoogleTest) nor the MSVC-ABI DLL (LLVM) unless --msvc comes first; one that test.sh made
+# keeps them.
+build_targets() {
+    local msvc=OFF
+    if [ "$1" = --msvc ]; then
+        msvc=ON
+        shift
+    fi
+    if [ -f "$BUILD/CMakeCache.txt" ]; then
+        [ $msvc = OFF ] || configure -DMORVANEC_MSVC=ON
+    else
+        configure -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc
+    fi
+    # One at a time: make reads its rules before a changed CMakeLists.txt regenerates them.
+    local target
+    for target in "$@"; do
+        cmake --build "$BUILD" -j "$(nproc)" --target "$target"
+    done
 }
 
-# Runs a command as the first process of a PID namespace of its own (bubblewrap, no other
-# isolation): when it ends, whatever it started and left running ends with it. wineserver -k finds
-# its server through the prefix folder, so a wineserver and Wine's services would outlive a build
-# folder deleted mid-run; here they cannot.
+# Runs a command (a function of this file, or a program) in a shell that has sourced this file,
+# as the first process of a PID namespace of its own (bubblewrap): when it ends, whatever it
+# started and left running ends with it. wineserver -k finds its server through the prefix
+# folder, so a wineserver and Wine's services would outlive a build folder deleted mid-run; here
+# they cannot. bwrap options (each starting with --) may come first, ended by --; without them
+# the command sees this machine's file system as it is. The current folder stays the same.
 in_own_pids() {
-    bwrap --dev-bind / / --proc /proc --unshare-pid --die-with-parent "$@"
+    local opts=(--dev-bind / / --proc /proc)
+    if [[ $1 == --* ]]; then
+        opts=()
+        while [ "$1" != -- ]; do opts+=("$1"); shift; done
+        shift
+    fi
+    bwrap "${opts[@]}" --unshare-pid --die-with-parent /bin/bash -c '. "$0/scripts/env.sh"; "$@"' "$ROOT" "$@"
+}
+
+# Runs a command with Wine on a private X display (see start_windows; $1 tags the prefix).
+on_display() {
+    start_windows "$1"
+    shift
+    "$@"
+}
+
+# Runs a command with Wine on the display in $DISPLAY (see start_wine; $1 tags the prefix).
+on_this_display() {
+    start_wine "$1"
+    shift
+    "$@"
 }
 
 # Fetches node.exe and koffi (its Windows x64 build only) once into the cache, through npm, which
@@ -93,7 +180,6 @@ start_windows() {
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$BUILD/xvfb$tag.log" 2>&1 &
     XVFB_PID=$!
-    trap stop_windows EXIT
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start on :$n" >&2; cat "$BUILD/xvfb$tag.log" >&2; exit 1; }
     export DISPLAY=":$n"
@@ -104,7 +190,7 @@ start_windows() {
 # $DISPLAY; stop_windows undoes it.
 start_wine() {
     local tag=${1:+-$1}
-    trap stop_windows EXIT
+    WINE_STARTED=1
     export WINEPREFIX="$BUILD/wineprefix$tag" WINEDEBUG=-all WINEARCH=win64
     # No Mono or Gecko install prompts: nothing here needs them. No debugger either: a program
     # that faults ends at once and fails its test instead of waiting for CTest's timeout.
@@ -118,7 +204,8 @@ start_wine() {
 }
 
 stop_windows() {
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+    [ -n "${WINE_STARTED:-}" ] && wineserver -k 2>/dev/null || true
+    WINE_STARTED=
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=
 }
@@ -170,7 +257,7 @@ need_debian13() {
 
 # The Wine 8 pass: this machine's Wine, in a shell and a PID namespace of its own.
 ctest_pass_debian12() {
-    in_own_pids bash -c '. "$0/scripts/env.sh"; ctest_pass "" "$@"' "$ROOT" "$@"
+    in_own_pids ctest_pass "" "$@"
 }
 
 # The Wine 10 pass: the Windows programs of this build, run inside the Debian 13 root through
@@ -183,9 +270,8 @@ ctest_pass_debian12() {
 ctest_pass_debian13() {
     local cmake_root
     cmake_root=$(sed -n 's/^CMAKE_ROOT:INTERNAL=//p' "$BUILD/CMakeCache.txt")
-    bwrap --bind "$DEBIAN13" / --proc /proc --dev /dev --tmpfs /dev/shm --tmpfs /tmp \
+    in_own_pids --bind "$DEBIAN13" / --proc /proc --dev /dev --tmpfs /dev/shm --tmpfs /tmp \
         --ro-bind "$cmake_root" "$cmake_root" --ro-bind "$ROOT" "$ROOT" --bind "$BUILD" "$BUILD" \
-        --ro-bind-try "$NODE_WIN" "$NODE_WIN" \
-        --unshare-pid --unshare-net --die-with-parent \
-        /bin/bash -c '. "$0/scripts/env.sh"; ctest_pass 10 -LE "^(build|node)$" "$@"' "$ROOT" "$@"
+        --ro-bind-try "$NODE_WIN" "$NODE_WIN" --unshare-net -- \
+        ctest_pass 10 -LE "^(build|node)$" "$@"
 }

@@ -1,19 +1,44 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test twice, each time on a private X display: under this
-# machine's Wine (Debian 12: 8.0), then under Wine 10 from a Debian 13 root made once in a cache
-# folder. `--wine 8` or `--wine 10` runs one pass alone; any other arguments go to CTest.
+USAGE="usage: scripts/test.sh [-h | --help] [--wine 8|10] [CTest options] [-- CTest arguments]
+
+Builds everything under build/ (or \$BUILD_DIR) and runs every test with CTest twice, each pass
+on a private X display with a Wine prefix of its own: under this machine's Wine (Debian 12: 8.0),
+then under Wine 10 from a Debian 13 root made once in ~/.cache/morvanec/debian13.
+  --wine 8|10   run that pass alone
+  CTest options passed on: -R REGEX, -E REGEX, -L LABEL, -LE LABEL, -I RANGE, -jN or -j N,
+                --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,
+                --rerun-failed, --stop-on-failure; anything after -- goes to CTest as it is
+Installs with apt-get what it lacks: mingw-w64, Wine, Xvfb, xdotool, CMake, bubblewrap, LLVM 16,
+GoogleTest, debootstrap, npm."
 . "$(dirname "$0")/env.sh"
 
 passes=(8 10)
-if [ "${1:-}" = --wine ]; then
-    case "${2:-}" in
-    8 | 10) passes=("$2") ;;
-    *) echo "usage: $0 [--wine 8|10] [ctest arguments]" >&2; exit 2 ;;
+ctest_args=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    -h | --help) usage; exit 0 ;;
+    --wine)
+        case "${2:-}" in
+        8 | 10) passes=("$2") ;;
+        *) usage_error "--wine takes 8 or 10" ;;
+        esac
+        shift 2
+        ;;
+    -R | -E | -L | -LE | -I | -j | --repeat | --timeout)
+        [ $# -ge 2 ] || usage_error "$1 needs a value"
+        ctest_args+=("$1" "$2")
+        shift 2
+        ;;
+    -j[0-9]* | -V | -VV | -N | --output-on-failure | --rerun-failed | --stop-on-failure)
+        ctest_args+=("$1")
+        shift
+        ;;
+    --) shift; ctest_args+=("$@"); break ;;
+    *) usage_error "unknown argument: $1" ;;
     esac
-    shift 2
-fi
+done
 
-need_packages
+need_packages windows xvfb xdotool msvc tests
 need_node_win
 build_all
 if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; fi
@@ -23,9 +48,9 @@ if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; fi
 status=0
 for pass in "${passes[@]}"; do
     if [ "$pass" = 8 ]; then
-        ctest_pass_debian12 "$@" || status=1
+        ctest_pass_debian12 "${ctest_args[@]}" || status=1
     else
-        ctest_pass_debian13 "$@" || status=1
+        ctest_pass_debian13 "${ctest_args[@]}" || status=1
     fi
 done
 exit $status

@@ -54,12 +54,13 @@ static_assert(traduc[43] == VK_OEM_PLUS && traduc[44] == VK_OEM_COMMA, "punctuat
 static_assert(traduc[97] == 'A' && traduc[122] == 'Z', "letter rows: host codes 'a'..'z'");
 static_assert(traduc[249] == VK_HOME && traduc[252] == VK_LEFT && traduc[255] == VK_DOWN, "navigation rows");
 
-// Keystroke lParams: the key-down has repeat count 0 and the extended bit; the key-up has
-// repeat count 1, the extended, previous-state and transition bits, sign-extended to 64 bits.
-// A real key-down counts at least one repeat, so hosts tell the synthetic key-down from a real
-// one by its count of 0: the value is part of what hosts rely on and never changes.
-static const LPARAM keyDownLParam = 0x01000000;
-static const LPARAM keyUpLParam = static_cast<LONG>(0xC1000001u);
+// Keystroke lParams, as the public header names them for hosts: the key-down has repeat count 0
+// and the extended bit; the key-up has repeat count 1, the extended, previous-state and
+// transition bits, sign-extended to 64 bits. A real key-down counts at least one repeat, so hosts
+// tell the synthetic key-down from a real one by its count of 0: the values are part of what
+// hosts rely on and never change.
+static const LPARAM keyDownLParam = MORVANEC2DLL_KEYDOWN_LPARAM;
+static const LPARAM keyUpLParam = MORVANEC2DLL_KEYUP_LPARAM;
 
 // Reads the calling thread's keyboard state into keyStates.
 static void GetKeysState()

@@ -13,8 +13,7 @@ std::wstring BesideExe(const wchar_t *name)
 
 bool Library::Load()
 {
-    module = LoadLibraryW(BesideExe(L"Morvanec2DLLx64.dll").c_str());
-    return module && !Morvanec2DLLLoadExports(module, this);
+    return !Morvanec2DLLLoad(this, &module);
 }
 
 void Library::Free()

@@ -21,7 +21,8 @@ struct Library : Morvanec2DLLExports {
     HMODULE module = nullptr;
 
     Library() : Morvanec2DLLExports() {}
-    // Loads the DLL and resolves its six exports by name; false if it or any export is missing.
+    // Loads the DLL from beside the test program alone, with the header's safe loader, and
+    // resolves its six exports by name; false if it or any export is missing.
     bool Load();
     // Unloads the DLL and forgets the exports.
     void Free();
@@ -69,9 +70,12 @@ constexpr WPARAM kPosted = 0x4D56;
 // Marker message: posting one to a window and pumping lets the hook capture that window.
 constexpr UINT kMarker = WM_APP + 1;
 
-// The two lParams of the synthetic keystrokes.
+// The two lParams of the synthetic keystrokes, written out here rather than taken from the
+// header, which must agree with them.
 constexpr LPARAM kSynthDown = 0x01000000;
 constexpr LPARAM kSynthUp = static_cast<LPARAM>(0xFFFFFFFFC1000001ull);
+static_assert(MORVANEC2DLL_KEYDOWN_LPARAM == kSynthDown, "the header's key-down lParam");
+static_assert(MORVANEC2DLL_KEYUP_LPARAM == kSynthUp, "the header's key-up lParam");
 
 // The packed point of a WM_MOUSEMOVE lParam as the library stores it: 16-bit halves, sign-extended.
 inline LPARAM Packed(int x, int y)

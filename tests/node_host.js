@@ -1,17 +1,18 @@
-// A scripting host: Node.js with koffi, loading Morvanec2DLLx64.dll by path and declaring the
-// exports exactly as the README shows. Its main thread owns a real window whose procedure is a
+// A scripting host: Node.js with koffi, loading Morvanec2DLLx64.dll by full path from the
+// script's own folder and declaring the exports exactly as the README shows. Its main thread owns a real window whose procedure is a
 // JavaScript function, so the library's hook runs inside this process's own message retrieval.
 //
-//   node node_host.js PATH\Morvanec2DLLx64.dll
+//   node node_host.js      (copied beside the DLL under test)
 'use strict';
 const koffi = require('koffi');
+const path = require('path');
 
 // Under Wine 10 a console program whose first window-system call is ShowCursor waits forever;
 // touching the desktop first, as any program with a window has, avoids it.
 const user32 = koffi.load('user32.dll');
 user32.func('intptr_t __stdcall GetDesktopWindow()')();
 
-const dll = koffi.load(process.argv[2]);
+const dll = koffi.load(path.join(__dirname, 'Morvanec2DLLx64.dll'));
 // Every export: (intptr_t, double, intptr_t, intptr_t). The key code is the double, the second
 // parameter; isHotKeyPressed alone returns a float.
 const sig = '(intptr_t, double, intptr_t, intptr_t)';

@@ -20,7 +20,7 @@ list(SORT files)
 # GNU_IMPORT_LIBRARY: the GNU toolchain's build also ships the GNU import library.
 set(want LICENSE README.md bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256 include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
-         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake)
+         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp)
 if(GNU_IMPORT_LIBRARY)
   list(APPEND want lib/libMorvanec2DLLx64.dll.a)
 endif()

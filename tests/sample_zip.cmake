@@ -1,0 +1,39 @@
+# The release zip's sample host, built from the unpacked zip alone and run under Wine with real
+# input: packs the build with CPack into WORK_DIR and unpacks it; builds sample/ with the zip's
+# own CMake project under a toolchain that finds packages in the target root only, as usual cross
+# toolchains do; builds it twice more with the demo's scripted run (tests/sample_zip: through
+# find_package, and through the import library) and runs both to a PASS.
+file(REMOVE_RECURSE ${WORK_DIR})
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed: ${ARGN}\n${out}")
+  endif()
+endfunction()
+run(${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${PACKAGE_NAME}.zip)
+set(package ${WORK_DIR}/unpacked/${PACKAGE_NAME})
+
+# The zip alone: its sample/CMakeLists.txt.
+run(${CMAKE_COMMAND} -S ${package}/sample -B ${WORK_DIR}/sample -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+    -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/sample)
+foreach(file demo.exe Morvanec2DLLx64.dll)
+  if(NOT EXISTS ${WORK_DIR}/sample/${file})
+    message(FATAL_ERROR "the zip's sample project made no ${file}")
+  endif()
+endforeach()
+
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/sample_zip -B ${WORK_DIR}/scripted -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+    -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DPACKAGE=${package} -DSCRIPT=${SOURCE_DIR}/demo/script.cpp)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/scripted)
+foreach(kind find_package import_library)
+  execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/scripted/${kind}/scripted_${kind}.exe
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("-- the sample built through ${kind}:\n${out}${err}")
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "\nPASS: ")
+    message(FATAL_ERROR "the sample built through ${kind} did not pass (exit code ${rc})")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK_DIR})
