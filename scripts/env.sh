@@ -31,6 +31,8 @@ need_packages() {
     command -v npm >/dev/null || missing+=(npm)
     # LLVM 16's clang-cl, lld-link and llvm-rc build the MSVC-ABI DLL (LLVM 14's lld-link misnumbers exports).
     { command -v clang-16 && command -v lld-link-16 && command -v llvm-rc-16; } >/dev/null || missing+=(clang-16 lld-16 llvm-16)
+    # Signing the release (osslsigncode) and the signing test's throwaway certificate (openssl).
+    { command -v osslsigncode && command -v openssl; } >/dev/null || missing+=(osslsigncode openssl)
     if [ ${#missing[@]} -gt 0 ]; then
         echo "installing: ${missing[*]}"
         apt-get update -qq
