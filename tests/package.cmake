@@ -1,9 +1,14 @@
 # Packs the install layout with CPack into WORK_DIR and checks what a host developer unpacks.
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR}
-                OUTPUT_QUIET RESULT_VARIABLE rc)
+# Unsigned, whatever certificate the environment names: the DLL packed is the DLL built.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MORVANEC_SIGN_PFX --unset=MORVANEC_SIGN_PASSWORD_FILE
+                        ${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR}
+                OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cpack failed")
+  message(FATAL_ERROR "cpack failed:\n${out}")
+endif()
+if(NOT out MATCHES "Morvanec2DLLx64.dll is NOT signed")
+  message(FATAL_ERROR "packaging without a certificate does not say the DLL is unsigned:\n${out}")
 endif()
 set(zip ${WORK_DIR}/${PACKAGE_NAME}.zip)
 if(NOT EXISTS ${zip})

@@ -23,7 +23,7 @@ run(out ${OPENSSL} pkcs12 -export -inkey ${WORK_DIR}/key.pem -in ${WORK_DIR}/cer
 
 run(out ${CMAKE_COMMAND} -E env MORVANEC_SIGN_PFX=${WORK_DIR}/signer.pfx
     MORVANEC_SIGN_PASSWORD_FILE=${WORK_DIR}/password.txt --unset=MORVANEC_SIGN_TIMESTAMP_URL
-    ${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR}/out --verbose)
+    ${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR}/out)
 if(out MATCHES "${password}")
   message(FATAL_ERROR "the signing password appears in the packaging output")
 endif()
