@@ -49,7 +49,7 @@ no_arguments() {
 #   xdotool  real input through the X server
 #   msvc     LLVM 16, for the MSVC-ABI DLL (cmake/llvm16.cmake checks its tools)
 #   tests    GoogleTest, debootstrap (the Debian 13 root of the Wine 10 pass), npm (the Windows
-#            Node.js of the scripting-host test)
+#            Node.js of the scripting-host test), osslsigncode and openssl (the signing test)
 need_packages() {
     local missing=() need
     for need in "$@"; do
@@ -70,6 +70,8 @@ need_packages() {
             [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
             command -v debootstrap >/dev/null || missing+=(debootstrap)
             command -v npm >/dev/null || missing+=(npm)
+            # The signing test: osslsigncode signs and verifies, openssl makes its certificate.
+            { command -v osslsigncode && command -v openssl; } >/dev/null || missing+=(osslsigncode openssl)
             ;;
         *) echo "need_packages: no such need: $need" >&2; exit 2 ;;
         esac
