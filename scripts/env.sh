@@ -10,12 +10,15 @@ BUILD=$(realpath -m "${BUILD_DIR:-$ROOT/build}")  # absolute: Wine wants an abso
 CACHE=${MORVANEC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morvanec}
 DEBIAN13=$CACHE/debian13
 # What the Wine 10 pass runs inside that root: Wine, a display, XTest input for the real-input
-# tests, and CTest.
-DEBIAN13_PACKAGES=wine,wine64,xvfb,xdotool,cmake
+# tests, and CTest; for the monitor and DPI tests Xorg with the dummy driver, and xrandr.
+DEBIAN13_PACKAGES=wine,wine64,xvfb,xdotool,cmake,xserver-xorg-core,xserver-xorg-video-dummy,x11-xserver-utils
 # A Windows Node.js and koffi from the npm registry, pinned, for the scripting-host test.
 NODE_WIN_VERSION=20.18.0
 KOFFI_VERSION=2.16.3
 NODE_WIN=$CACHE/node-win-$NODE_WIN_VERSION-koffi-$KOFFI_VERSION
+
+# The monitor and DPI tests' X server: need_xorg_dummy, need_debian13_packages.
+. "$ROOT/scripts/desktops.sh"
 
 # Installs with apt-get whatever the build and the tests need and the machine lacks.
 need_packages() {

@@ -16,7 +16,8 @@ fi
 need_packages
 need_node_win
 build_all
-if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; fi
+if [[ " ${passes[*]} " == *" 8 "* ]]; then need_xorg_dummy; fi
+if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; need_debian13_packages; fi
 
 # Every pass runs even when one fails, so the output says how each version did; the command
 # fails if any did, and its last lines stay those of the last CTest run.
