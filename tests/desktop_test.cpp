@@ -219,9 +219,12 @@ static void HoldIn(const Desktop &d, const RECT &m, int nudge)
     EXPECT_EQ(Keystrokes(w.log), Moves(w.log)) << "one keystroke per move retrieved";
 
     lib.Release();
-    EXPECT_EQ(CursorPos(), held);
+    const POINT back = CursorPos();
+    EXPECT_EQ(back, held);
     POINT backX;
     ASSERT_TRUE(XPointer(&backX));
+    printf("held at (%ld, %ld), on the X server (%ld, %ld); back at (%ld, %ld), on the X server (%ld, %ld)\n", held.x,
+           held.y, startX.x, startX.y, back.x, back.y, backX.x, backX.y);
     if (d.virtualised()) {
         EXPECT_LE(abs(backX.x - startX.x), 1) << "physically back at " << backX.x << ", started at " << startX.x;
         EXPECT_LE(abs(backX.y - startX.y), 1) << "physically back at " << backX.y << ", started at " << startX.y;
@@ -343,7 +346,8 @@ static void HoldsAt150(bool negativeMonitor)
     } else {
         ASSERT_EQ(d.virtualised(), awareness == DPI_AWARENESS_UNAWARE);
     }
-    ::testing::Test::RecordProperty("virtualised", d.virtualised() ? "yes" : "no");
+    printf("this process works at %u DPI on monitors at %u: %s\n", d.dpi, d.physicalDpi,
+           d.virtualised() ? "virtualised, logical coordinates" : "physical coordinates");
     for (int nudge = 0; nudge < 3; nudge++) {
         SCOPED_TRACE(testing::Message() << "started " << nudge << " physical pixels right of client (150, 100)");
         HoldIn(d, negativeMonitor ? d.negative : d.primary, nudge);
