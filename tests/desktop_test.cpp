@@ -149,12 +149,9 @@ struct HookedLibrary : Library {
     }
 };
 
-// What a test learns before its hold: whether moves reach the window at all.
-enum class Reached { kYes, kNo };
-
-// A visible window of the thread at `at` (screen), in front, with the pointer in it and the
-// library's hook on the thread, its host window known: a move there was retrieved after enable.
-static Reached ShowAndHook(const Desktop &d, HookedLibrary &lib, TestWindow &w)
+// Brings w to the front with the pointer in it and puts the library's hook on the thread, moving
+// the pointer again so that the hook learns the host window; whether that move reached w.
+static bool ShowAndHook(const Desktop &d, HookedLibrary &lib, TestWindow &w)
 {
     SetForegroundWindow(w.hwnd);
     SetFocus(w.hwnd);
@@ -162,7 +159,7 @@ static Reached ShowAndHook(const Desktop &d, HookedLibrary &lib, TestWindow &w)
     EXPECT_EQ(lib.Enable(), 1.0);
     EXPECT_TRUE(MoveToClient(d, w, 150, 100));
     PumpFor(150);
-    const Reached reached = Moves(w.log) > 0 ? Reached::kYes : Reached::kNo;
+    const bool reached = Moves(w.log) > 0;
     w.log.clear();
     return reached;
 }
@@ -185,7 +182,7 @@ static void HoldIn(const Desktop &d, const RECT &m, int nudge)
     ASSERT_TRUE(lib.Load());
     const POINT at = OnMonitor(m);
     TestWindow w(at.x, at.y, true);
-    if (ShowAndHook(d, lib, w) == Reached::kNo) {
+    if (!ShowAndHook(d, lib, w)) {
         // NOTE: Wine 10 gives a DPI-unaware window on a monitor with negative coordinates at more
         // than 96 DPI no mouse moves at all, with or without this library: WindowFromPoint finds
         // no window under the pointer. HACK: skipped while a Wine shows it, by what it does.
@@ -204,8 +201,9 @@ static void HoldIn(const Desktop &d, const RECT &m, int nudge)
     ASSERT_TRUE(XPointer(&startX)) << "xdotool getmouselocation gave no position";
     EXPECT_EQ(startX, start);
     const POINT held = CursorPos();
-    if (m.left < 0 || m.top < 0)
+    if (m.left < 0 || m.top < 0) {
         EXPECT_TRUE(held.x < 0 || held.y < 0) << "held at " << testing::PrintToString(held);
+    }
     POINT heldClient = held;
     ScreenToClient(w.hwnd, &heldClient);
     ASSERT_EQ(lib.Hold('a'), 0.0);
@@ -269,7 +267,7 @@ TEST(MonitorTest, TheHiddenPointerKeptInsideTheWindowThere)
     ASSERT_TRUE(lib.Load());
     const POINT at = OnMonitor(d.negative);
     TestWindow w(at.x, at.y, true);
-    ASSERT_EQ(ShowAndHook(d, lib, w), Reached::kYes) << "no move was retrieved for the window";
+    ASSERT_TRUE(ShowAndHook(d, lib, w)) << "no move was retrieved for the window";
     RECT client;
     GetClientRect(w.hwnd, &client);
     const POINT middle = w.ClientToScreenPt(client.right / 2, client.bottom / 2);
