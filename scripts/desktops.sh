@@ -31,10 +31,10 @@ need_xorg_dummy() {
     echo "unpacking Xorg and its dummy video driver for the monitor and DPI tests once, in $XORG_DUMMY"
     rm -rf --one-file-system "$tmp"
     mkdir -p "$tmp"
-    # Fetched where apt's download user (_apt) may write, which a folder under root's home is not.
+    # Fetched into a folder that apt's download user (_apt) may write to, or apt warns and fetches as root.
     local dl
     dl=$(mktemp -d)
-    chmod 755 "$dl"
+    chmod 777 "$dl"
     (cd "$dl" && apt-get download -qq $XORG_DUMMY_PACKAGES) || { rm -rf "$dl"; exit 1; }
     for deb in "$dl"/*.deb; do dpkg -x "$deb" "$tmp"; done
     rm -rf "$dl"
