@@ -163,7 +163,7 @@ static void Paint(HWND hwnd)
              holding ? "ON, cursor hidden" : "off", steps);
     snprintf(lines[2], sizeof lines[2], "+ held point (%ld, %ld): what all %d moves reported", heldClient.x,
              heldClient.y, movesHeld);
-    snprintf(lines[3], sizeof lines[3], "o where the hidden pointer really went");
+    snprintf(lines[3], sizeof lines[3], "o where the hidden pointer really went (the cursor position)");
     snprintf(lines[4], sizeof lines[4], "holds ended by letting go of A: %d, by a click on another window: %d",
              endedByKey, endedByFocus);
     const COLORREF red = RGB(200, 0, 0), faint = RGB(120, 145, 225), text = GetSysColor(COLOR_WINDOWTEXT);
@@ -174,8 +174,17 @@ static void Paint(HWND hwnd)
         TextOutA(dc, 12, 8 + 20 * i, lines[i], (int)strlen(lines[i]));
     }
     if (trailCount) {
+        // Each move, wherever the pointer went, reported the held point: a dotted spoke says so.
+        HPEN spokePen = CreatePen(PS_DOT, 1, RGB(235, 165, 165));
+        HGDIOBJ oldPen = SelectObject(dc, spokePen);
+        for (int i = 1; i < trailCount; i++) {
+            MoveToEx(dc, trail[i].at.x, trail[i].at.y, NULL);
+            LineTo(dc, heldClient.x, heldClient.y);
+        }
+        SelectObject(dc, oldPen);
+        DeleteObject(spokePen);
         HPEN trailPen = CreatePen(PS_SOLID, 1, faint);
-        HGDIOBJ oldPen = SelectObject(dc, trailPen);
+        oldPen = SelectObject(dc, trailPen);
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
         for (int i = 0; i < trailCount; i++) {
             const POINT p = trail[i].at;
@@ -184,6 +193,14 @@ static void Paint(HWND hwnd)
                 LineTo(dc, p.x, p.y);
             }
             Ellipse(dc, p.x - 4, p.y - 4, p.x + 5, p.y + 5);
+            if (trail[i].jump) {
+                static const char back[] = "put back in the middle";
+                SetTextColor(dc, faint);
+                SetBkMode(dc, OPAQUE);  // over the lines, on the window's own colour
+                SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+                TextOutA(dc, p.x + 8, p.y + 6, back, (int)strlen(back));
+                SetBkMode(dc, TRANSPARENT);
+            }
         }
         SelectObject(dc, oldBrush);
         SelectObject(dc, oldPen);

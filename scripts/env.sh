@@ -13,12 +13,15 @@ BUILD=$(realpath -m "${BUILD_DIR:-$ROOT/build}")  # absolute: Wine wants an abso
 CACHE=${MORVANEC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morvanec}
 DEBIAN13=$CACHE/debian13
 # What the Wine 10 pass runs inside that root: Wine, a display, XTest input for the real-input
-# tests, and CTest.
-DEBIAN13_PACKAGES=wine,wine64,xvfb,xdotool,cmake
+# tests, and CTest; for the monitor and DPI tests Xorg with the dummy driver, and xrandr.
+DEBIAN13_PACKAGES=wine,wine64,xvfb,xdotool,cmake,xserver-xorg-core,xserver-xorg-video-dummy,x11-xserver-utils
 # A Windows Node.js and koffi from the npm registry, pinned, for the scripting-host test.
 NODE_WIN_VERSION=20.18.0
 KOFFI_VERSION=2.16.3
 NODE_WIN=$CACHE/node-win-$NODE_WIN_VERSION-koffi-$KOFFI_VERSION
+
+# The monitor and DPI tests' X server: need_xorg_dummy, need_debian13_packages.
+. "$ROOT/scripts/desktops.sh"
 
 # Prints the script's usage.
 usage() {
@@ -49,7 +52,8 @@ no_arguments() {
 #   xdotool  real input through the X server
 #   msvc     LLVM 16, for the MSVC-ABI DLL (cmake/llvm16.cmake checks its tools)
 #   tests    GoogleTest, debootstrap (the Debian 13 root of the Wine 10 pass), npm (the Windows
-#            Node.js of the scripting-host test)
+#            Node.js of the scripting-host test), osslsigncode and openssl (the signing test),
+#            xrandr (the monitor tests)
 need_packages() {
     local missing=() need
     for need in "$@"; do
@@ -70,6 +74,10 @@ need_packages() {
             [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
             command -v debootstrap >/dev/null || missing+=(debootstrap)
             command -v npm >/dev/null || missing+=(npm)
+            # The signing test: osslsigncode signs and verifies, openssl makes its certificate.
+            { command -v osslsigncode && command -v openssl; } >/dev/null || missing+=(osslsigncode openssl)
+            # The monitor and DPI tests lay out their monitors with xrandr.
+            command -v xrandr >/dev/null || missing+=(x11-xserver-utils)
             ;;
         *) echo "need_packages: no such need: $need" >&2; exit 2 ;;
         esac

@@ -5,11 +5,11 @@ Builds everything under build/ (or \$BUILD_DIR) and runs every test with CTest t
 on a private X display with a Wine prefix of its own: under this machine's Wine (Debian 12: 8.0),
 then under Wine 10 from a Debian 13 root made once in ~/.cache/morvanec/debian13.
   --wine 8|10   run that pass alone
-  CTest options passed on: -R REGEX, -E REGEX, -L LABEL, -LE LABEL, -I SPEC, -jN or -j N,
+  CTest options passed on: -R REGEX, -E REGEX, -L LABEL, -LE LABEL, -I RANGE, -jN or -j N,
                 --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,
                 --rerun-failed, --stop-on-failure; anything after -- goes to CTest as it is
 Installs with apt-get what it lacks: mingw-w64, Wine, Xvfb, xdotool, CMake, bubblewrap, LLVM 16,
-GoogleTest, debootstrap, npm."
+GoogleTest, debootstrap, npm, osslsigncode, openssl, x11-xserver-utils."
 . "$(dirname "$0")/env.sh"
 
 passes=(8 10)
@@ -41,7 +41,8 @@ done
 need_packages windows xvfb xdotool msvc tests
 need_node_win
 build_all
-if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; fi
+if [[ " ${passes[*]} " == *" 8 "* ]]; then need_xorg_dummy; fi
+if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; need_debian13_packages; fi
 
 # Every pass runs even when one fails, so the output says how each version did; the command
 # fails if any did, and its last lines stay those of the last CTest run.

@@ -1,9 +1,14 @@
 # Packs the install layout with CPack into WORK_DIR and checks what a host developer unpacks.
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR}
-                OUTPUT_QUIET RESULT_VARIABLE rc)
+# Unsigned, whatever certificate the environment names: the DLL packed is the DLL built.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MORVANEC_SIGN_PFX --unset=MORVANEC_SIGN_PASSWORD_FILE
+                        ${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR}
+                OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cpack failed")
+  message(FATAL_ERROR "cpack failed:\n${out}")
+endif()
+if(NOT out MATCHES "Morvanec2DLLx64.dll is NOT signed")
+  message(FATAL_ERROR "packaging without a certificate does not say the DLL is unsigned:\n${out}")
 endif()
 set(zip ${WORK_DIR}/${PACKAGE_NAME}.zip)
 if(NOT EXISTS ${zip})
@@ -17,12 +22,16 @@ if(NOT rc EQUAL 0)
 endif()
 file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/unpacked/${PACKAGE_NAME} ${WORK_DIR}/unpacked/${PACKAGE_NAME}/*)
 list(SORT files)
-# GNU_IMPORT_LIBRARY: the GNU toolchain's build also ships the GNU import library.
+# GNU_IMPORT_LIBRARY: the GNU toolchain's build also ships the GNU import library. PDBUTIL: the
+# packed DLL is the MSVC-ABI one, with its PDB beside it, which llvm-pdbutil reads.
 set(want LICENSE README.md bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256 include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
          lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp)
 if(GNU_IMPORT_LIBRARY)
   list(APPEND want lib/libMorvanec2DLLx64.dll.a)
+endif()
+if(PDBUTIL)
+  list(APPEND want bin/Morvanec2DLLx64.pdb)
 endif()
 list(SORT want)
 if(NOT files STREQUAL want)
@@ -46,5 +55,41 @@ endif()
 file(SHA256 ${BUILT} built)
 if(NOT hash STREQUAL built)
   message(FATAL_ERROR "the packed DLL is not the one built")
+endif()
+
+# A debugger takes the PDB only if it is the one the DLL names: same GUID and age as the DLL's
+# CodeView record ("RSDS", the GUID's 16 bytes, the age as 32 bits, the PDB's name).
+if(PDBUTIL)
+  file(READ ${bin}/Morvanec2DLLx64.dll dll HEX)
+  string(FIND "${dll}" "52534453" at)  # "RSDS"
+  if(at LESS 0)
+    message(FATAL_ERROR "the packed DLL has no CodeView record")
+  endif()
+  string(SUBSTRING "${dll}" ${at} 128 record)
+  string(REGEX MATCHALL ".." b "${record}")
+  list(TRANSFORM b TOUPPER)
+  # The GUID starts at byte 4; its first three fields are little-endian. The age follows it.
+  set(guid "{")
+  foreach(i 7 6 5 4 - 9 8 - 11 10 - 12 13 - 14 15 16 17 18 19 })
+    if(i MATCHES "[-}]")
+      string(APPEND guid ${i})
+    else()
+      list(GET b ${i} byte)
+      string(APPEND guid ${byte})
+    endif()
+  endforeach()
+  list(GET b 23 22 21 20 age)
+  string(REPLACE ";" "" age "${age}")
+  math(EXPR age "0x${age}")
+  execute_process(COMMAND ${PDBUTIL} dump --summary ${bin}/Morvanec2DLLx64.pdb OUTPUT_VARIABLE summary RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "llvm-pdbutil cannot read the packed PDB")
+  endif()
+  if(NOT summary MATCHES "GUID: ([{}0-9A-F-]+)" OR NOT CMAKE_MATCH_1 STREQUAL guid)
+    message(FATAL_ERROR "the PDB's GUID is ${CMAKE_MATCH_1}, the DLL names ${guid}")
+  endif()
+  if(NOT summary MATCHES "Age: ([0-9]+)" OR NOT CMAKE_MATCH_1 EQUAL age)
+    message(FATAL_ERROR "the PDB's age is ${CMAKE_MATCH_1}, the DLL names ${age}")
+  endif()
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,0 +1,59 @@
+# Packs the release with a throwaway certificate made here, as a release is signed: the packed DLL
+# carries a valid Authenticode signature, its checksum is of the signed file, the password shows
+# nowhere in the output, and a host still loads the signed DLL and runs a hold with it under Wine.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+# Runs a command that must succeed; its output goes to OUT_VAR.
+function(run out_var)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}")
+  endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# A self-signed code-signing certificate, in a PKCS#12 file whose password sits in a file.
+set(password "throwaway-7f3c9e")
+file(WRITE ${WORK_DIR}/password.txt "${password}")
+run(out ${OPENSSL} req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj "/CN=Morvanec2DLL test signer"
+    -addext "extendedKeyUsage=codeSigning" -keyout ${WORK_DIR}/key.pem -out ${WORK_DIR}/cert.pem)
+run(out ${OPENSSL} pkcs12 -export -inkey ${WORK_DIR}/key.pem -in ${WORK_DIR}/cert.pem
+    -out ${WORK_DIR}/signer.pfx -passout file:${WORK_DIR}/password.txt)
+
+run(out ${CMAKE_COMMAND} -E env MORVANEC_SIGN_PFX=${WORK_DIR}/signer.pfx
+    MORVANEC_SIGN_PASSWORD_FILE=${WORK_DIR}/password.txt --unset=MORVANEC_SIGN_TIMESTAMP_URL
+    ${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR}/out)
+if(out MATCHES "${password}")
+  message(FATAL_ERROR "the signing password appears in the packaging output")
+endif()
+if(NOT out MATCHES "Morvanec2DLLx64.dll signed with")
+  message(FATAL_ERROR "packaging with a certificate did not say it signed:\n${out}")
+endif()
+
+file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+run(out ${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/out/${PACKAGE_NAME}.zip)
+set(dll ${WORK_DIR}/unpacked/${PACKAGE_NAME}/bin/Morvanec2DLLx64.dll)
+
+# The signature holds, with SHA-256, and chains to the certificate that made it.
+run(out ${OSSLSIGNCODE} verify -CAfile ${WORK_DIR}/cert.pem -in ${dll})
+if(NOT out MATCHES "Signature verification: ok" OR NOT out MATCHES "Message digest algorithm *: SHA256")
+  message(FATAL_ERROR "osslsigncode verify:\n${out}")
+endif()
+file(SHA256 ${dll} hash)
+file(READ ${dll}.sha256 line)
+if(NOT line STREQUAL "${hash}  Morvanec2DLLx64.dll\n")
+  message(FATAL_ERROR "the checksum file is not of the signed DLL: ${line}")
+endif()
+file(SHA256 ${BUILT} built)
+if(hash STREQUAL built)
+  message(FATAL_ERROR "the packed DLL is the unsigned one built")
+endif()
+
+# A host that links the DLL runs a hold with the signed one beside it.
+file(MAKE_DIRECTORY ${WORK_DIR}/host)
+file(COPY ${HOST} ${dll} DESTINATION ${WORK_DIR}/host)
+get_filename_component(host_name ${HOST} NAME)
+run(out ${EMULATOR} ${WORK_DIR}/host/${host_name})
+message(STATUS "signed DLL in a host: ${out}")
+file(REMOVE_RECURSE ${WORK_DIR})
