@@ -112,31 +112,6 @@ static bool MoveToClient(const Desktop &d, const TestWindow &w, int x, int y)
     return MoveToX(d, ToX(d, w.ClientToScreenPt(x, y)));
 }
 
-static int Moves(const Rows &log)
-{
-    int n = 0;
-    for (const Row &r : log)
-        n += r.message == WM_MOUSEMOVE;
-    return n;
-}
-
-static int Keystrokes(const Rows &log)
-{
-    int n = 0;
-    for (const Row &r : log)
-        n += r.message == WM_KEYDOWN && r.lParam == kSynthDown;
-    return n;
-}
-
-// Whether every mouse move in the log reported `held`.
-static bool AllMovesAt(const Rows &log, LPARAM held)
-{
-    for (const Row &r : log)
-        if (r.message == WM_MOUSEMOVE && r.lParam != held)
-            return false;
-    return true;
-}
-
 // The library loaded and its hook on this thread, undone when the test ends, even half-way: no
 // hook left on, the cursor display counter as it was.
 struct HookedLibrary : Library {

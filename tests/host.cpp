@@ -159,6 +159,30 @@ WORD ExpectedHotKey(double key)
     return static_cast<WORD>(code);
 }
 
+int Moves(const Rows &log)
+{
+    int n = 0;
+    for (const Row &r : log)
+        n += r.message == WM_MOUSEMOVE;
+    return n;
+}
+
+int Keystrokes(const Rows &log)
+{
+    int n = 0;
+    for (const Row &r : log)
+        n += r.message == WM_KEYDOWN && r.lParam == kSynthDown;
+    return n;
+}
+
+bool AllMovesAt(const Rows &log, LPARAM held)
+{
+    for (const Row &r : log)
+        if (r.message == WM_MOUSEMOVE && r.lParam != held)
+            return false;
+    return true;
+}
+
 void SetKeyDown(BYTE vk, bool down)
 {
     BYTE keys[256];

@@ -174,6 +174,13 @@ void PrintTo(const POINT &p, std::ostream *os);
 // punctuation, letter, Home and arrow rows, and anything outside 0..256 (NaN too) counting as 0.
 WORD ExpectedHotKey(double key);
 
+// The mouse moves, and the library's synthetic key-downs, in a log.
+int Moves(const Rows &log);
+int Keystrokes(const Rows &log);
+
+// Whether every mouse move in the log reported `held`.
+bool AllMovesAt(const Rows &log, LPARAM held);
+
 // Sets or clears bit 7 of one virtual key in the calling thread's keyboard state.
 void SetKeyDown(BYTE vk, bool down);
 

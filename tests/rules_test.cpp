@@ -7,32 +7,6 @@
 #include "hostkit/real_input.h"
 #include "hostkit/window.h"
 
-// Mouse moves and synthetic key-downs in a log.
-static int Moves(const Rows &log)
-{
-    int n = 0;
-    for (const Row &r : log)
-        n += r.message == WM_MOUSEMOVE;
-    return n;
-}
-
-static int Keystrokes(const Rows &log)
-{
-    int n = 0;
-    for (const Row &r : log)
-        n += r.message == WM_KEYDOWN && r.lParam == kSynthDown;
-    return n;
-}
-
-// Whether every mouse move in the log reported `held`.
-static bool AllMovesAt(const Rows &log, LPARAM held)
-{
-    for (const Row &r : log)
-        if (r.message == WM_MOUSEMOVE && r.lParam != held)
-            return false;
-    return true;
-}
-
 // A visible window in front, the pointer at a client point of it, and the library's hook on this
 // thread with that window known to it: a move there was retrieved after enable.
 static void ShowAndHook(Library &lib, TestWindow &w, POINT client)
