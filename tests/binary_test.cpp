@@ -122,7 +122,7 @@ TEST_F(BinaryTest, StackWalkFromTheHostWindowGoesThroughTheLibraryIntoUser32)
 {
     EnableOnA();
     HoldAt(10, 10, 'a');
-    const std::vector<void *> frames = WalkFromSyntheticKeyDown(a);
+    const std::vector<void *> frames = WalkFromSyntheticKeyDown(a.get());
     lib.Release();
 
     SCOPED_TRACE("walk:\n" + Describe(frames));
@@ -306,7 +306,7 @@ TEST_F(BinaryTest, GuardTableListsEveryExportAndTheHookProcedure)
     // calls it through the pointer that enable handed to SetWindowsHookExA.
     EnableOnA();
     HoldAt(10, 10, 'a');
-    const std::vector<void *> frames = WalkFromSyntheticKeyDown(a);
+    const std::vector<void *> frames = WalkFromSyntheticKeyDown(a.get());
     lib.Release();
     auto run = RunIn(lib.module, frames);
     ASSERT_LT(run.first, run.second) << "no frame of the library in:\n" << Describe(frames);

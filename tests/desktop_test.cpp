@@ -8,7 +8,9 @@
 // Windows puts (0, 0) at the primary monitor's top left and, for a DPI-unaware process at 150%,
 // divides every coordinate by 1.5. Points here are in this process's coordinates, and converted
 // for xdotool.
-#include "xinput.h"
+#include "host.h"
+#include "hostkit/real_input.h"
+#include "hostkit/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,38 +103,13 @@ static bool XPointer(POINT *at)
 static bool MoveToX(const Desktop &d, POINT x)
 {
     const POINT p = FromX(d, x);
-    return XDo("mousemove %ld %ld", x.x, x.y) && PumpUntil([p] { return CursorPos() == p; }, 5000);
+    return RunXdotool("mousemove %ld %ld", x.x, x.y) && PumpUntil([p] { return CursorPos() == p; }, 5000);
 }
 
 // Moves the pointer to a client point of w.
 static bool MoveToClient(const Desktop &d, const TestWindow &w, int x, int y)
 {
     return MoveToX(d, ToX(d, w.ClientToScreenPt(x, y)));
-}
-
-static int Moves(const Rows &log)
-{
-    int n = 0;
-    for (const Row &r : log)
-        n += r.message == WM_MOUSEMOVE;
-    return n;
-}
-
-static int Keystrokes(const Rows &log)
-{
-    int n = 0;
-    for (const Row &r : log)
-        n += r.message == WM_KEYDOWN && r.lParam == kSynthDown;
-    return n;
-}
-
-// Whether every mouse move in the log reported `held`.
-static bool AllMovesAt(const Rows &log, LPARAM held)
-{
-    for (const Row &r : log)
-        if (r.message == WM_MOUSEMOVE && r.lParam != held)
-            return false;
-    return true;
 }
 
 // The library loaded and its hook on this thread, undone when the test ends, even half-way: no
@@ -153,8 +130,7 @@ struct HookedLibrary : Library {
 // the pointer again so that the hook learns the host window; whether that move reached w.
 static bool ShowAndHook(const Desktop &d, HookedLibrary &lib, TestWindow &w)
 {
-    SetForegroundWindow(w.hwnd);
-    SetFocus(w.hwnd);
+    ActivateWindow(w.hwnd);
     EXPECT_TRUE(MoveToClient(d, w, 160, 110)) << "xdotool (Z:\\usr\\bin\\xdotool) did not move the pointer";
     EXPECT_EQ(lib.Enable(), 1.0);
     EXPECT_TRUE(MoveToClient(d, w, 150, 100));
@@ -299,7 +275,7 @@ TEST(MonitorTest, TheHiddenPointerKeptInsideTheWindowThere)
     for (int i = 0; i < 10; i++) {
         SCOPED_TRACE(i);
         const int moves = Moves(w.log);
-        ASSERT_TRUE(XDo(left ? "mousemove_relative -- -60 0" : "mousemove_relative -- 0 -60"));
+        ASSERT_TRUE(RunXdotool(left ? "mousemove_relative -- -60 0" : "mousemove_relative -- 0 -60"));
         PumpFor(200);
         EXPECT_GT(Moves(w.log), moves) << "a push brought no move";
         const POINT p = CursorPos();

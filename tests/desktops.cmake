@@ -3,9 +3,9 @@
 # monitors and a Wine prefix at the DPI under test, and stops both after. The program is built
 # twice per DLL under test: DPI-unaware, as a host that declares nothing is, and per-monitor-v2
 # aware through its manifest (desktop_aware.rc).
-add_library(morvanec_desktop_objects OBJECT desktop_test.cpp host.cpp xinput.cpp)
+add_library(morvanec_desktop_objects OBJECT desktop_test.cpp host.cpp)
 morvanec_host_program(morvanec_desktop_objects)
-target_link_libraries(morvanec_desktop_objects PUBLIC GTest::gtest_main user32)
+target_link_libraries(morvanec_desktop_objects PUBLIC morvanec_hostkit GTest::gtest_main user32)
 
 # The programs beside DLL target `dll` in DIR, and their tests, named with PREFIX.
 function(morvanec_desktop_hosts dll dir suffix prefix)

@@ -56,7 +56,7 @@ TEST_F(DocsTest, KeyCodeTableInTheReadmeMatchesTheLibrary)
     EnableOnA();
     for (const auto &row : table) {
         lib.Hold(row.first);
-        EXPECT_EQ(KeystrokeKey(a), row.second & 0xFF) << "host code " << row.first;
+        EXPECT_EQ(KeystrokeKey(*a), row.second & 0xFF) << "host code " << row.first;
         lib.Release();
     }
 }

@@ -103,7 +103,8 @@ TEST_F(ExportsTest, ImportsOnlyTheWindowsCallsItMakes)
 // The stamp of the image's REPRO debug entry, 0 when it has none.
 static DWORD ReproStamp(HMODULE m)
 {
-    const DWORD kDebugTypeRepro = 16;  // IMAGE_DEBUG_TYPE_REPRO, missing from mingw-w64's winnt.h
+    // HACK: IMAGE_DEBUG_TYPE_REPRO by value: mingw-w64's winnt.h lacks it.
+    const DWORD kDebugTypeRepro = 16;
     const IMAGE_DATA_DIRECTORY &dir = NtHeaders(m)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DEBUG];
     auto entries = AtRva<IMAGE_DEBUG_DIRECTORY>(m, dir.VirtualAddress);
     for (DWORD i = 0; dir.VirtualAddress && i < dir.Size / sizeof(IMAGE_DEBUG_DIRECTORY); i++)
@@ -152,7 +153,7 @@ TEST_F(ExportsTest, IgnoredParametersChangeNothing)
         lib.Release();
         SetCursorPos(500, 400);
         EXPECT_EQ(lib.holdMouse(j.first, 'c', j.third, j.fourth), 0.0);
-        EXPECT_EQ(KeystrokeKey(a), 'C');
+        EXPECT_EQ(KeystrokeKey(*a), 'C');
         EXPECT_EQ(lib.isHotKeyPressed(j.first, j.second, j.third, j.fourth), 1.0f);
         EXPECT_EQ(lib.releaseMouse(j.first, j.second, j.third, j.fourth), 0.0);
         EXPECT_EQ(CursorCount(), counterAtStart);

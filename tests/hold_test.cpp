@@ -92,14 +92,14 @@ TEST_F(HoldTest, EveryHostCodeSelectsItsVirtualKey)
     EnableOnA();
     for (int code = 0; code <= 256; code++) {
         lib.Hold(code);
-        EXPECT_EQ(KeystrokeKey(a), ExpectedHotKey(code) & 0xFF) << "host code " << code;
+        EXPECT_EQ(KeystrokeKey(*a), ExpectedHotKey(code) & 0xFF) << "host code " << code;
         lib.Release();
     }
     // Fractions truncate toward zero.
     const double fractions[][2] = {{97.9, 'A'}, {65.0, 'A'}, {43.99, VK_OEM_PLUS}, {255.5, VK_DOWN}, {-0.5, 0}};
     for (const auto &f : fractions) {
         lib.Hold(f[0]);
-        EXPECT_EQ(KeystrokeKey(a), static_cast<int>(f[1])) << "host code " << f[0];
+        EXPECT_EQ(KeystrokeKey(*a), static_cast<int>(f[1])) << "host code " << f[0];
         lib.Release();
     }
 }
@@ -120,7 +120,7 @@ TEST_F(HoldTest, CodesOutsideTheTableCountAsZero)
         EXPECT_EQ(lib.Hold(key), 0.0);
         EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
         EXPECT_EQ(CursorCount(), counterAtStart - 2);
-        EXPECT_EQ(KeystrokeKey(a), 0);
+        EXPECT_EQ(KeystrokeKey(*a), 0);
         lib.Release();
         lib.Release();
     }

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using HookTest = HostTest;
 
@@ -129,21 +131,22 @@ TEST_F(HookTest, KeyUpFollowsTheHotKey)
     // looks at the flag and at what the window received.
     struct Phase {
         const char *what;
-        bool release;     // end the hold first
-        bool hotKeyDown;  // A's state before the key-ups
+        bool release = false;  // end the hold first
+        bool hotKeyDown;       // A's state before the key-ups
         Rows posted;
-        float pressed;    // isHotKeyPressed afterwards
+        float pressed;         // isHotKeyPressed afterwards
         Expected received;
     };
     const Phase phases[] = {
-        {"hot key still down: a key-up of another key changes nothing and sends nothing",
-         false, true, {upB}, 1.0f, {upB}},
-        {"hot key up: every key-up of the hold sends one pair before it",
-         false, false, {upA, sysUpA, upC}, 0.0f, {Keystroke('A'), upA, sysUpA, Keystroke('A'), upC}},
-        {"down again on a later key-up: the flag comes back",
-         false, true, {upC}, 1.0f, {upC}},
-        {"after the hold, key-ups are not looked at",
-         true, false, {upA}, 1.0f, {upA}},
+        {.what = "hot key still down: a key-up of another key changes nothing and sends nothing",
+         .hotKeyDown = true, .posted = {upB}, .pressed = 1.0f, .received = {upB}},
+        {.what = "hot key up: every key-up of the hold sends one pair before it",
+         .hotKeyDown = false, .posted = {upA, sysUpA, upC}, .pressed = 0.0f,
+         .received = {Keystroke('A'), upA, sysUpA, Keystroke('A'), upC}},
+        {.what = "down again on a later key-up: the flag comes back",
+         .hotKeyDown = true, .posted = {upC}, .pressed = 1.0f, .received = {upC}},
+        {.what = "after the hold, key-ups are not looked at",
+         .release = true, .hotKeyDown = false, .posted = {upA}, .pressed = 1.0f, .received = {upA}},
     };
 
     EnableOnA();
@@ -183,25 +186,94 @@ TEST_F(HookTest, HotKey256TestsVirtualKeyZero)
     EXPECT_TRUE(SameSequence(a->log, {upB, Keystroke(0), upB, Keystroke(0), PostedMove(1, 1)}));
 }
 
-// A hook of the test's own, installed after the library's and so called first, that hands
-// the message on with a code other than HC_ACTION.
-static HHOOK passHook;
-static LRESULT CALLBACK ForwardWithCodeOne(int code, WPARAM wParam, LPARAM lParam)
+// Hooks of the test's own around the library's. Hooks of a thread run last installed first, so
+// one installed before enable runs after the library's: it sees what the library passes on.
+static std::vector<std::pair<int, Row>> handedOn;  // code and message, for the moves the test posts
+
+static LRESULT CALLBACK RecordHandedOn(int code, WPARAM wParam, LPARAM lParam)
 {
-    return CallNextHookEx(passHook, code == HC_ACTION ? 1 : code, wParam, lParam);
+    const MSG *m = reinterpret_cast<const MSG *>(lParam);
+    if (m->message == WM_MOUSEMOVE && m->wParam == kPosted)
+        handedOn.push_back({code, {m->message, m->wParam, m->lParam}});
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-TEST_F(HookTest, MessageWithCodeOtherThanActionPassesUntouched)
+// One installed after enable runs before the library's: it hands the message on with a code
+// other than HC_ACTION.
+static LRESULT CALLBACK ForwardWithCodeOne(int code, WPARAM wParam, LPARAM lParam)
+{
+    return CallNextHookEx(nullptr, code == HC_ACTION ? 1 : code, wParam, lParam);
+}
+
+// Every message the library's hook is called for goes on to the next hook of the chain (another
+// library, an input method), rewritten or not, on each of the hook procedure's paths.
+TEST_F(HookTest, EveryMessageGoesOnToTheNextHook)
+{
+    struct Case {
+        const char *name;
+        bool codeOne = false;        // a hook before the library's hands messages on with code 1
+        bool pumpInKeyDown = false;  // the host retrieves messages while it handles the synthetic key-down
+        Expected received;     // what A receives for a move to (300, 40), then one to (10, 20)
+        std::vector<std::pair<int, Row>> handed;  // what the next hook is handed, in order
+    };
+    const Case cases[] = {
+        {.name = "a move of the hold, rewritten",
+         .received = {Keystroke('A'), PostedMove(100, 200), Keystroke('A'), PostedMove(100, 200)},
+         .handed = {{HC_ACTION, PostedMove(100, 200)}, {HC_ACTION, PostedMove(100, 200)}}},
+        {.name = "a code other than HC_ACTION: untouched",
+         .codeOne = true,
+         .received = {PostedMove(300, 40), PostedMove(10, 20)},
+         .handed = {{1, PostedMove(300, 40)}, {1, PostedMove(10, 20)}}},
+        {.name = "retrieved while the pair is delivered: untouched",
+         .pumpInKeyDown = true,
+         .received = {Keystroke('A')[0], PostedMove(10, 20), Keystroke('A')[1], PostedMove(100, 200)},
+         .handed = {{HC_ACTION, PostedMove(10, 20)}, {HC_ACTION, PostedMove(100, 200)}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreadHook after(RecordHandedOn);
+        ASSERT_TRUE(after.hook);
+        EnableOnA();
+        HoldAt(100, 200, 'a');
+        ThreadHook before(c.codeOne ? ForwardWithCodeOne : nullptr);
+        bool pumped = false;
+        a->onMessage = [&](UINT m, WPARAM, LPARAM lParam) {
+            if (c.pumpInKeyDown && m == WM_KEYDOWN && lParam == kSynthDown && !pumped) {
+                pumped = true;
+                Pump();
+            }
+        };
+        a->log.clear();
+        handedOn.clear();
+        a->PostMove(300, 40);
+        a->PostMove(10, 20);
+        Pump();
+        a->onMessage = nullptr;
+        EXPECT_TRUE(SameSequence(a->log, c.received));
+        EXPECT_EQ(handedOn.size(), c.handed.size());
+        for (size_t i = 0; i < handedOn.size() && i < c.handed.size(); i++) {
+            EXPECT_EQ(handedOn[i].first, c.handed[i].first) << "code of message " << i;
+            EXPECT_TRUE(SameSequence({handedOn[i].second}, {c.handed[i].second})) << "message " << i;
+        }
+        lib.Release();
+        lib.Disable();
+    }
+}
+
+// The hook's wParam says whether the message is being removed; the library does not look at it.
+// A move looked at without removal is handled then, and again when it is retrieved.
+TEST_F(HookTest, MessagesLookedAtWithoutRemovalAreHandledEachTime)
 {
     EnableOnA();
-    HoldAt(5, 6, 'a');
+    HoldAt(100, 200, 'a');
     a->log.clear();
-    passHook = SetWindowsHookExA(WH_GETMESSAGE, ForwardWithCodeOne, nullptr, GetCurrentThreadId());
-    ASSERT_TRUE(passHook);
     a->PostMove(300, 40);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, a->hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE));
+    EXPECT_EQ(msg.lParam, Packed(100, 200));
+    EXPECT_TRUE(SameSequence(a->log, {Keystroke('A')}));
     Pump();
-    UnhookWindowsHookEx(passHook);
-    EXPECT_TRUE(SameSequence(a->log, {PostedMove(300, 40)}));
+    EXPECT_TRUE(SameSequence(a->log, {Keystroke('A'), Keystroke('A'), PostedMove(100, 200)}));
 }
 
 TEST_F(HookTest, ThreadMessagesDoNotCaptureTheHostWindow)
@@ -238,20 +310,26 @@ TEST_F(HookTest, AnotherThreadsMessagesAreNotTouched)
     EXPECT_EQ(lib.HotKeyPressed(), 1.0f);
 }
 
-// Re-entrancy: the host calls back into the library, or retrieves messages, while it handles the
-// synthetic key-down of a move. What it does, and what the window sees then and on the next move.
-enum class HostAction { kPump, kHold, kRelease };
+// Re-entrancy: the host calls back into the library, or retrieves messages, while it handles one
+// half of the first synthetic pair. What it does, and what the window sees then and on the next move.
+enum class HostAction {
+    kPump,     // retrieves and dispatches what is queued
+    kHold,     // holdMouse with the cursor moved to heldAt
+    kRelease,  // releaseMouse
+    kEndIfUp,  // the host guide's WM_KEYUP: releaseMouse if isHotKeyPressed reads 0
+};
 
 struct Reentry {
     const char *name;
     HostAction action;
-    double key;          // kHold: host key code of the new hold
-    POINT heldAt;        // kHold: client point of A where the cursor is for the new hold
-    Rows posted;         // posted to A during a hold on 'a' held at client (100, 200)
-    Expected received;   // what A receives for them
-    float pressed;       // isHotKeyPressed afterwards
-    int counterShift;    // display counter afterwards, relative to before the first hold
-    Expected nextMove;   // what A receives for one more move, to (1, 1), once the pair is out
+    UINT during = WM_KEYDOWN;  // the half of the pair the host acts in
+    double key = 0;            // kHold: host key code of the new hold
+    POINT heldAt = {};         // kHold: client point of A where the cursor is for the new hold
+    Rows posted;               // posted to A during a hold on 'a' held at client (100, 200), A up
+    Expected received;         // what A receives for them
+    float pressed = 1.0f;      // isHotKeyPressed afterwards
+    int counterShift;          // display counter afterwards, relative to before the first hold
+    Expected nextMove;         // what A receives for one more move, to (1, 1), once the pair is out
 };
 
 static void PrintTo(const Reentry &r, std::ostream *os)
@@ -262,26 +340,60 @@ static void PrintTo(const Reentry &r, std::ostream *os)
 static const Reentry kReentries[] = {
     // Messages retrieved while the pair is delivered pass untouched: the key-up goes by untested
     // (the flag still says down though the key is up), the move keeps its point.
-    {"RetrievesMessages", HostAction::kPump, 0, {}, {PostedMove(300, 40), PostedMove(10, 20), RealKeyUp('Q', 0x10)},
-     {Keystroke('A')[0], PostedMove(10, 20), RealKeyUp('Q', 0x10), Keystroke('A')[1], PostedMove(100, 200)},
-     1.0f, -1, {Keystroke('A'), PostedMove(100, 200)}},
+    {.name = "RetrievesMessages",
+     .action = HostAction::kPump,
+     .posted = {PostedMove(300, 40), PostedMove(10, 20), RealKeyUp('Q', 0x10)},
+     .received = {Keystroke('A')[0], PostedMove(10, 20), RealKeyUp('Q', 0x10), Keystroke('A')[1], PostedMove(100, 200)},
+     .counterShift = -1,
+     .nextMove = {Keystroke('A'), PostedMove(100, 200)}},
+    // The same while the key-up half is handled: the pair is not over until it returns.
+    {.name = "RetrievesMessagesInTheKeyUp",
+     .action = HostAction::kPump,
+     .during = WM_KEYUP,
+     .posted = {PostedMove(300, 40), PostedMove(10, 20), RealKeyUp('Q', 0x10)},
+     .received = {Keystroke('A'), PostedMove(10, 20), RealKeyUp('Q', 0x10), PostedMove(100, 200)},
+     .counterShift = -1,
+     .nextMove = {Keystroke('A'), PostedMove(100, 200)}},
     // The key-up half carries the hot key of its moment.
-    {"HoldsAnotherKey", HostAction::kHold, 'b', {100, 200}, {PostedMove(300, 40)},
-     {Keystroke('A')[0], Keystroke('B')[1], PostedMove(100, 200)},
-     1.0f, -2, {Keystroke('B'), PostedMove(100, 200)}},
+    {.name = "HoldsAnotherKey",
+     .action = HostAction::kHold,
+     .key = 'b',
+     .heldAt = {100, 200},
+     .posted = {PostedMove(300, 40)},
+     .received = {Keystroke('A')[0], Keystroke('B')[1], PostedMove(100, 200)},
+     .counterShift = -2,
+     .nextMove = {Keystroke('B'), PostedMove(100, 200)}},
     // The key-up half still goes out; the next move is no longer held.
-    {"ReleasesTheHold", HostAction::kRelease, 0, {}, {PostedMove(300, 40), PostedMove(301, 41)},
-     {Keystroke('A'), PostedMove(100, 200), PostedMove(301, 41)},
-     1.0f, 0, {PostedMove(1, 1)}},
+    {.name = "ReleasesTheHold",
+     .action = HostAction::kRelease,
+     .posted = {PostedMove(300, 40), PostedMove(301, 41)},
+     .received = {Keystroke('A'), PostedMove(100, 200), PostedMove(301, 41)},
+     .counterShift = 0,
+     .nextMove = {PostedMove(1, 1)}},
     // The move carries the point held when it was retrieved; the next move carries the new one.
-    {"HoldsElsewhere", HostAction::kHold, 'a', {30, 60}, {PostedMove(300, 40)},
-     {Keystroke('A'), PostedMove(100, 200)},
-     1.0f, -2, {Keystroke('A'), PostedMove(30, 60)}},
+    {.name = "HoldsElsewhere",
+     .action = HostAction::kHold,
+     .key = 'a',
+     .heldAt = {30, 60},
+     .posted = {PostedMove(300, 40)},
+     .received = {Keystroke('A'), PostedMove(100, 200)},
+     .counterShift = -2,
+     .nextMove = {Keystroke('A'), PostedMove(30, 60)}},
+    // A key-up that finds the hot key up: the flag reads 0 already inside the pair that announces
+    // it, so a host that ends the hold on WM_KEYUP ends it on the pair's key-up.
+    {.name = "EndsTheHoldInTheReleasePair",
+     .action = HostAction::kEndIfUp,
+     .during = WM_KEYUP,
+     .posted = {RealKeyUp('A', 0x1E)},
+     .received = {Keystroke('A'), RealKeyUp('A', 0x1E)},
+     .pressed = 0.0f,
+     .counterShift = 0,
+     .nextMove = {PostedMove(1, 1)}},
 };
 
 class ReentryTest : public HostTest, public ::testing::WithParamInterface<Reentry> {};
 
-TEST_P(ReentryTest, HostActsWhileHandlingTheKeyDown)
+TEST_P(ReentryTest, HostActsWhileHandlingTheSyntheticPair)
 {
     const Reentry &r = GetParam();
     EnableOnA();
@@ -290,17 +402,26 @@ TEST_P(ReentryTest, HostActsWhileHandlingTheKeyDown)
 
     bool acted = false;
     a->onMessage = [&](UINT m, WPARAM, LPARAM lParam) {
-        if (m != WM_KEYDOWN || lParam != kSynthDown || acted)
+        if (m != r.during || lParam != (m == WM_KEYDOWN ? kSynthDown : kSynthUp) || acted)
             return;
         acted = true;
-        if (r.action == HostAction::kPump) {
+        switch (r.action) {
+        case HostAction::kPump:
             Pump();
-        } else if (r.action == HostAction::kHold) {
+            break;
+        case HostAction::kHold: {
             POINT p = a->ClientToScreenPt(r.heldAt.x, r.heldAt.y);
             SetCursorPos(p.x, p.y);
             lib.Hold(r.key);
-        } else {
+            break;
+        }
+        case HostAction::kRelease:
             lib.Release();
+            break;
+        case HostAction::kEndIfUp:
+            if (lib.HotKeyPressed() == 0.0f)
+                lib.Release();
+            break;
         }
     };
     for (const Row &m : r.posted)

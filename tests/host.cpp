@@ -1,5 +1,7 @@
 #include "host.h"
 
+#include "hostkit/window.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -20,7 +22,8 @@ void Library::Free()
 {
     if (module)
         FreeLibrary(module);
-    *this = Library();
+    module = nullptr;
+    static_cast<Morvanec2DLLExports &>(*this) = Morvanec2DLLExports();
 }
 
 // The messages the recording window logs, with the names a failure prints them by: what the
@@ -86,6 +89,9 @@ Expected::Expected(std::initializer_list<Part> parts)
 static LRESULT CALLBACK RecorderProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam)
 {
     auto *w = reinterpret_cast<TestWindow *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    const bool focusLost = (m == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) || m == WM_KILLFOCUS;
+    if (w && focusLost && w->onFocusLost)
+        w->onFocusLost();
     if (w && LoggedName(m)) {
         w->log.push_back({m, wParam, lParam});
         if (w->onMessage)
@@ -94,25 +100,13 @@ static LRESULT CALLBACK RecorderProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lP
     return DefWindowProcA(hwnd, m, wParam, lParam);
 }
 
-// Registers the recorder class once per process.
-static const char *RecorderClass()
-{
-    static ATOM atom = [] {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = RecorderProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = "MorvanecTestWindow";
-        return RegisterClassA(&wc);
-    }();
-    return atom ? "MorvanecTestWindow" : nullptr;
-}
+static const char kRecorderClass[] = "MorvanecTestWindow";
 
 TestWindow::TestWindow(int x, int y, bool visible)
 {
-    hwnd = CreateWindowExA(0, RecorderClass(), "test", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), x, y, 400, 300,
-                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    hwnd = RegisterWindowClass(kRecorderClass, RecorderProc, COLOR_WINDOW)
+               ? CreateTopWindow(kRecorderClass, "test", {x, y, x + 400, y + 300}, visible)
+               : nullptr;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -137,32 +131,11 @@ void TestWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const
     PostMessageA(hwnd, message, wParam, lParam);
 }
 
-void Pump()
+InputStateGuard::~InputStateGuard()
 {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&msg);
-}
-
-int CursorCount()
-{
-    ShowCursor(TRUE);
-    return ShowCursor(FALSE);
-}
-
-void SetCursorCount(int count)
-{
-    for (int c = CursorCount(); c < count; c++)
-        ShowCursor(TRUE);
-    for (int c = CursorCount(); c > count; c--)
-        ShowCursor(FALSE);
-}
-
-POINT CursorPos()
-{
-    POINT p = {};
-    GetCursorPos(&p);
-    return p;
+    ReleaseCapture();
+    ReleaseAllKeys();
+    SetCursorCount(counterAtStart);
 }
 
 void PrintTo(const POINT &p, std::ostream *os)
@@ -186,6 +159,30 @@ WORD ExpectedHotKey(double key)
     return static_cast<WORD>(code);
 }
 
+int Moves(const Rows &log)
+{
+    int n = 0;
+    for (const Row &r : log)
+        n += r.message == WM_MOUSEMOVE;
+    return n;
+}
+
+int Keystrokes(const Rows &log)
+{
+    int n = 0;
+    for (const Row &r : log)
+        n += r.message == WM_KEYDOWN && r.lParam == kSynthDown;
+    return n;
+}
+
+bool AllMovesAt(const Rows &log, LPARAM held)
+{
+    for (const Row &r : log)
+        if (r.message == WM_MOUSEMOVE && r.lParam != held)
+            return false;
+    return true;
+}
+
 void SetKeyDown(BYTE vk, bool down)
 {
     BYTE keys[256];
@@ -200,12 +197,12 @@ void ReleaseAllKeys()
     SetKeyboardState(none);
 }
 
-int KeystrokeKey(TestWindow *w)
+int KeystrokeKey(TestWindow &w)
 {
-    w->log.clear();
-    w->PostMove(0, 0);
+    w.log.clear();
+    w.PostMove(0, 0);
     Pump();
-    const Rows &got = w->log;
+    const Rows &got = w.log;
     if (got.size() != 3 || got[2].message != WM_MOUSEMOVE || Rows(got.begin(), got.begin() + 2) != Keystroke(got[0].wParam))
         return -1;
     return static_cast<int>(got[0].wParam);
@@ -213,22 +210,11 @@ int KeystrokeKey(TestWindow *w)
 
 void HostTest::SetUp()
 {
-    ASSERT_TRUE(lib.Load()) << "cannot load Morvanec2DLLx64.dll beside the test program";
-    a = new TestWindow(200, 150);
-    b = new TestWindow(300, 250);
-    ASSERT_TRUE(a->hwnd && b->hwnd);
-    Pump();
-    counterAtStart = CursorCount();
     ReleaseAllKeys();
-}
-
-void HostTest::TearDown()
-{
-    lib.Free();
-    delete b;
-    delete a;
-    // Give back whatever display count a test left, so tests stay independent in one process.
-    SetCursorCount(counterAtStart);
+    ASSERT_TRUE(lib.Load()) << "cannot load Morvanec2DLLx64.dll beside the test program";
+    a = std::make_unique<TestWindow>(200, 150);
+    b = std::make_unique<TestWindow>(300, 250);
+    ASSERT_TRUE(a->hwnd && b->hwnd);
     Pump();
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,13 +15,19 @@
 #include <gtest/gtest.h>
 
 #include "Morvanec2DLL.h"
+#include "hostkit/cursor.h"
+#include "hostkit/pump.h"
 
 // The library's exports, resolved from Morvanec2DLLx64.dll beside the test program by the public
-// header's loader, as a host resolves them.
+// header's loader, as a host resolves them. Unloaded when it goes out of scope, so that a test
+// that stops half-way leaves the next one no hook and no state of the library.
 struct Library : Morvanec2DLLExports {
     HMODULE module = nullptr;
 
     Library() : Morvanec2DLLExports() {}
+    ~Library() { Free(); }
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
     // Loads the DLL from beside the test program alone, with the header's safe loader, and
     // resolves its six exports by name; false if it or any export is missing.
     bool Load();
@@ -63,8 +70,8 @@ struct Expected {
 // Compares a recorded sequence with the expected one; on a difference prints both in full.
 ::testing::AssertionResult SameSequence(const Rows &got, const Expected &want);
 
-// wParam of the mouse moves a test posts itself, which tells them from the real ones that
-// SetCursorPos queues.
+// NOTE: SetCursorPos also queues a real WM_MOUSEMOVE for the window under the pointer, Wine's as
+// Windows'. HACK: the mouse moves a test posts itself carry this wParam, which tells them apart.
 constexpr WPARAM kPosted = 0x4D56;
 
 // Marker message: posting one to a window and pumping lets the hook capture that window.
@@ -108,6 +115,9 @@ struct TestWindow {
     Rows log;
     // Called for every logged message after it is logged (re-entrancy tests act from here).
     std::function<void(UINT, WPARAM, LPARAM)> onMessage;
+    // Called when the window is deactivated or loses the focus (WM_ACTIVATE with WA_INACTIVE,
+    // WM_KILLFOCUS), which it does not log. Neither is called once the window is being destroyed.
+    std::function<void()> onFocusLost;
 
     TestWindow(int x, int y, bool visible = false);
     ~TestWindow();
@@ -122,17 +132,32 @@ struct TestWindow {
     void PostMove(int x, int y) const { Post(PostedMove(x, y)); }
 };
 
-// Retrieves and dispatches everything queued for the calling thread.
-void Pump();
+// A WH_GETMESSAGE hook of the test's own on the calling thread, removed when it goes out of scope;
+// none for a null procedure.
+struct ThreadHook {
+    HHOOK hook;
+    explicit ThreadHook(HOOKPROC proc)
+        : hook(proc ? SetWindowsHookExA(WH_GETMESSAGE, proc, nullptr, GetCurrentThreadId()) : nullptr)
+    {
+    }
+    ~ThreadHook()
+    {
+        if (hook)
+            UnhookWindowsHookEx(hook);
+    }
+    ThreadHook(const ThreadHook &) = delete;
+    ThreadHook &operator=(const ThreadHook &) = delete;
+};
 
-// The calling thread's cursor display counter, left as it was.
-int CursorCount();
-
-// Shows or hides the cursor until the display counter is count again.
-void SetCursorCount(int count);
-
-// The cursor position on the screen.
-POINT CursorPos();
+// What a test changes of the calling thread's input state, put back when it ends however it ends:
+// the cursor display counter as it was at the start, no capture, every key up.
+struct InputStateGuard {
+    const int counterAtStart = CursorCount();
+    InputStateGuard() = default;
+    ~InputStateGuard();
+    InputStateGuard(const InputStateGuard &) = delete;
+    InputStateGuard &operator=(const InputStateGuard &) = delete;
+};
 
 // Points compare field by field and print as (x, y), so that EXPECT_EQ shows both.
 inline bool operator==(const POINT &p, const POINT &q)
@@ -149,6 +174,13 @@ void PrintTo(const POINT &p, std::ostream *os);
 // punctuation, letter, Home and arrow rows, and anything outside 0..256 (NaN too) counting as 0.
 WORD ExpectedHotKey(double key);
 
+// The mouse moves, and the library's synthetic key-downs, in a log.
+int Moves(const Rows &log);
+int Keystrokes(const Rows &log);
+
+// Whether every mouse move in the log reported `held`.
+bool AllMovesAt(const Rows &log, LPARAM held);
+
 // Sets or clears bit 7 of one virtual key in the calling thread's keyboard state.
 void SetKeyDown(BYTE vk, bool down);
 
@@ -157,19 +189,19 @@ void ReleaseAllKeys();
 
 // Virtual key of the keystroke that one mouse move posted to w brings during a hold; -1 if what
 // w receives is not one synthetic pair followed by the move.
-int KeystrokeKey(TestWindow *w);
+int KeystrokeKey(TestWindow &w);
 
-// A freshly loaded library, two hidden windows (A captured as the host window) and a
-// clean slate afterwards: cursor counter, keyboard state and the library unloaded.
+// A freshly loaded library, two hidden windows (A captured as the host window) and a clean
+// slate afterwards, by the members' destructors: the library unloaded, the windows destroyed, the
+// cursor counter, capture and keyboard state as they were.
 class HostTest : public ::testing::Test {
 protected:
+    InputStateGuard input;
+    const int counterAtStart = input.counterAtStart;
+    std::unique_ptr<TestWindow> a, b;
     Library lib;
-    TestWindow *a = nullptr;
-    TestWindow *b = nullptr;
-    int counterAtStart = 0;
 
     void SetUp() override;
-    void TearDown() override;
 
     // enable, then let the hook capture window A.
     void EnableOnA();

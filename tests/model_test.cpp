@@ -159,7 +159,7 @@ struct Posted {
 };
 
 // A posted move as a real one comes: lParam a 32-bit value, not sign-extended like the held point.
-Row MoveTo(int x, int y, WPARAM mark)
+Row MoveRow(int x, int y, WPARAM mark)
 {
     return {WM_MOUSEMOVE, mark, static_cast<DWORD>(Packed(x, y))};
 }
@@ -171,9 +171,9 @@ std::vector<Posted> PostedBy(const Step &s)
     case Kind::kMove:
     case Kind::kReenterHold:
     case Kind::kReenterRelease:
-        return {{s.win, MoveTo(s.client.x, s.client.y, kPosted)}};
+        return {{s.win, MoveRow(s.client.x, s.client.y, kPosted)}};
     case Kind::kReenterPump:
-        return {{s.win, MoveTo(s.client.x, s.client.y, kPosted)}, {1 - s.win, MoveTo(s.client.y, s.client.x, kPosted + 1)}};
+        return {{s.win, MoveRow(s.client.x, s.client.y, kPosted)}, {1 - s.win, MoveRow(s.client.y, s.client.x, kPosted + 1)}};
     case Kind::kKeyUp: return {{s.win, RealKeyUp(s.keyUp, 0)}};
     case Kind::kOther: return {{s.win, {s.message, 'Q', 0x00100001}}};
     case Kind::kThreadMessage: return {{-1, {kMarker, 1, 2}}};

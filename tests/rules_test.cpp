@@ -3,123 +3,19 @@
 // window; where a move goes that leaves the window, with and without capture; that a hold outlives
 // a change of focus unless the host ends it; and that the hidden pointer stops at the screen edge,
 // and the keystrokes with it, until the host moves it back.
-#include "xinput.h"
-
-#include <atomic>
-
-// A window of another thread, with a message loop of its own: to the host, what another
-// program's window is. Counts the moves and key-ups that reach it.
-class OtherThreadWindow {
-public:
-    OtherThreadWindow(int x, int y) : at{x, y}
-    {
-        ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-        WaitForSingleObject(ready, 10000);
-    }
-    ~OtherThreadWindow()
-    {
-        PostMessageA(hwnd, WM_CLOSE, 0, 0);
-        WaitForSingleObject(thread, 10000);
-        CloseHandle(thread);
-        CloseHandle(ready);
-    }
-    OtherThreadWindow(const OtherThreadWindow &) = delete;
-    OtherThreadWindow &operator=(const OtherThreadWindow &) = delete;
-
-    // The middle of its client area, on the screen.
-    POINT Middle() const
-    {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        POINT p = {r.right / 2, r.bottom / 2};
-        ClientToScreen(hwnd, &p);
-        return p;
-    }
-
-    HWND hwnd = nullptr;
-    std::atomic<int> moves{0};
-    std::atomic<int> keyUps{0};
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam)
-    {
-        auto *self = reinterpret_cast<OtherThreadWindow *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (self && m == WM_MOUSEMOVE)
-            self->moves++;
-        if (self && m == WM_KEYUP)
-            self->keyUps++;
-        if (m == WM_DESTROY)
-            PostQuitMessage(0);
-        return DefWindowProcA(hwnd, m, wParam, lParam);
-    }
-
-    static DWORD WINAPI Run(LPVOID param)
-    {
-        auto *self = static_cast<OtherThreadWindow *>(param);
-        static const ATOM atom = [] {
-            WNDCLASSA wc = {};
-            wc.lpfnWndProc = Proc;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-            wc.lpszClassName = "MorvanecOtherThread";
-            return RegisterClassA(&wc);
-        }();
-        HWND hwnd = atom ? CreateWindowExA(0, "MorvanecOtherThread", "other thread", WS_OVERLAPPEDWINDOW, self->at.x,
-                                           self->at.y, 300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)
-                         : nullptr;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-        self->hwnd = hwnd;
-        SetEvent(self->ready);
-        MSG msg;
-        while (hwnd && GetMessageA(&msg, nullptr, 0, 0) > 0)
-            DispatchMessageA(&msg);
-        return 0;
-    }
-
-    POINT at;
-    HANDLE ready = nullptr;
-    HANDLE thread = nullptr;
-};
-
-// Mouse moves and synthetic key-downs in a log.
-static int Moves(const Rows &log)
-{
-    int n = 0;
-    for (const Row &r : log)
-        n += r.message == WM_MOUSEMOVE;
-    return n;
-}
-
-static int Keystrokes(const Rows &log)
-{
-    int n = 0;
-    for (const Row &r : log)
-        n += r.message == WM_KEYDOWN && r.lParam == kSynthDown;
-    return n;
-}
-
-// Whether every mouse move in the log reported `held`.
-static bool AllMovesAt(const Rows &log, LPARAM held)
-{
-    for (const Row &r : log)
-        if (r.message == WM_MOUSEMOVE && r.lParam != held)
-            return false;
-    return true;
-}
+#include "host.h"
+#include "hostkit/real_input.h"
+#include "hostkit/window.h"
 
 // A visible window in front, the pointer at a client point of it, and the library's hook on this
 // thread with that window known to it: a move there was retrieved after enable.
 static void ShowAndHook(Library &lib, TestWindow &w, POINT client)
 {
-    SetForegroundWindow(w.hwnd);
-    SetFocus(w.hwnd);
-    ASSERT_TRUE(MoveTo(w.ClientToScreenPt(client.x + 10, client.y + 10)))
-        << "xdotool (Z:\\usr\\bin\\xdotool) did not move the pointer";
+    ActivateWindow(w.hwnd);
+    ASSERT_TRUE(MovePointerTo(w.ClientToScreenPt(client.x + 10, client.y + 10)))
+        << "real input did not move the pointer";
     ASSERT_EQ(lib.Enable(), 1.0);
-    ASSERT_TRUE(MoveTo(w.ClientToScreenPt(client.x, client.y)));
+    ASSERT_TRUE(MovePointerTo(w.ClientToScreenPt(client.x, client.y)));
     PumpFor(100);
     ASSERT_GT(Moves(w.log), 0) << "no move was retrieved for the window";
     w.log.clear();
@@ -139,24 +35,24 @@ TEST(RulesTest, HoldOnlyOnceTheLoopHasRetrievedAMessageForTheWindow)
     const Case cases[] = {{"holdMouse straight after enable", false}, {"holdMouse after a retrieved move", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        InputStateGuard input;
         Library lib;
         ASSERT_TRUE(lib.Load());
         TestWindow w(200, 150, true);
-        SetForegroundWindow(w.hwnd);
-        SetFocus(w.hwnd);
+        ActivateWindow(w.hwnd);
         const POINT held = w.ClientToScreenPt(150, 100);
-        ASSERT_TRUE(MoveTo(held)) << "xdotool (Z:\\usr\\bin\\xdotool) did not move the pointer";
+        ASSERT_TRUE(MovePointerTo(held)) << "real input did not move the pointer";
         PumpFor(200);
-        const int counterAtStart = CursorCount();
+        const int counterAtStart = input.counterAtStart;
         ASSERT_EQ(lib.Enable(), 1.0);
         if (c.retrievedFirst) {
-            ASSERT_TRUE(MoveTo(w.ClientToScreenPt(160, 110)));
-            ASSERT_TRUE(MoveTo(held));
+            ASSERT_TRUE(MovePointerTo(w.ClientToScreenPt(160, 110)));
+            ASSERT_TRUE(MovePointerTo(held));
             PumpFor(100);
         }
         ASSERT_EQ(lib.Hold('a'), 0.0);
         w.log.clear();
-        ASSERT_TRUE(MoveTo(w.ClientToScreenPt(250, 200)));
+        ASSERT_TRUE(MovePointerTo(w.ClientToScreenPt(250, 200)));
         PumpFor(100);
 
         const LPARAM reported = c.retrievedFirst ? Packed(150, 100) : Packed(held.x, held.y);
@@ -169,8 +65,6 @@ TEST(RulesTest, HoldOnlyOnceTheLoopHasRetrievedAMessageForTheWindow)
         EXPECT_EQ(back.x, expectedBack.x);
         EXPECT_EQ(back.y, expectedBack.y);
         EXPECT_EQ(CursorCount(), counterAtStart);
-        lib.Disable();
-        lib.Free();
     }
 }
 
@@ -183,11 +77,12 @@ TEST(RulesTest, HoldOnlyOnceTheLoopHasRetrievedAMessageForTheWindow)
 // pointer over its window. Measured alike under Wine 8 and Wine 10.
 TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
 {
+    InputStateGuard input;
     Library lib;
     ASSERT_TRUE(lib.Load());
     TestWindow w(150, 100, true);
     TestWindow s(570, 100, true);
-    OtherThreadWindow o(150, 430);
+    OtherThreadWindow o({150, 430, 450, 630});
     ASSERT_TRUE(o.hwnd);
     const POINT desktop = {60, 700};  // no window there
     const POINT heldClient = {150, 100};
@@ -197,21 +92,23 @@ TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
     enum Arrives { kHostWindow, kSameThreadWindow, kOtherThread, kNowhere };
     struct Case {
         const char *name;
-        bool capture;
-        POINT to;
-        Arrives arrives;
+        bool capture = false;  // the host window holds the capture
+        POINT to;              // where the pointer goes, on the screen
+        Arrives arrives;       // which window gets the moves
     };
     const Case cases[] = {
-        {"over another window of the thread, no capture", false, s.ClientToScreenPt(200, 150), kSameThreadWindow},
-        {"over another window of the thread, captured", true, s.ClientToScreenPt(200, 150), kHostWindow},
-        {"over another thread's window, no capture", false, o.Middle(), kOtherThread},
-        {"over another thread's window, captured", true, o.Middle(), kOtherThread},
-        {"over the bare desktop, no capture", false, desktop, kNowhere},
-        {"over the bare desktop, captured", true, desktop, kNowhere},
+        {.name = "over another window of the thread, no capture", .to = s.ClientToScreenPt(200, 150),
+         .arrives = kSameThreadWindow},
+        {.name = "over another window of the thread, captured", .capture = true, .to = s.ClientToScreenPt(200, 150),
+         .arrives = kHostWindow},
+        {.name = "over another thread's window, no capture", .to = o.Middle(), .arrives = kOtherThread},
+        {.name = "over another thread's window, captured", .capture = true, .to = o.Middle(), .arrives = kOtherThread},
+        {.name = "over the bare desktop, no capture", .to = desktop, .arrives = kNowhere},
+        {.name = "over the bare desktop, captured", .capture = true, .to = desktop, .arrives = kNowhere},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(MoveTo(held));
+        ASSERT_TRUE(MovePointerTo(held));
         PumpFor(100);
         ASSERT_EQ(lib.Hold('a'), 0.0);
         if (c.capture)
@@ -219,7 +116,7 @@ TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
         w.log.clear();
         s.log.clear();
         const int otherMoves = o.moves;
-        ASSERT_TRUE(MoveTo(c.to));
+        ASSERT_TRUE(MovePointerTo(c.to));
         PumpFor(200);
 
         EXPECT_EQ(Moves(w.log) > 0, c.arrives == kHostWindow);
@@ -233,20 +130,87 @@ TEST(RulesTest, CaptureBringsTheThreadsMovesNotThoseOverOtherProgramsWindows)
         lib.Release();
         PumpFor(100);
     }
-    lib.Disable();
-    lib.Free();
 }
 
-// The host window's procedure, subclassed: the recorder passes on only what it logs, and the
-// focus rule needs WM_ACTIVATE and WM_KILLFOCUS.
-static WNDPROC recorderProc;
-static std::function<void()> onFocusLost;
+// The host of the focus rule: a hold, captured, from the real key-down of A; ended by the key-up
+// the library finds with A up, or, if it keeps the rule, when the window loses the focus. Its
+// callbacks on the window go with it, and so does a hold it left on.
+struct FocusRuleHost {
+    Library &lib;
+    TestWindow &w;
+    const bool endsOnFocusLoss;
+    bool holding = false;
+    int endedOnFocusLoss = 0;
 
-static LRESULT CALLBACK FocusWatchProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam)
+    FocusRuleHost(Library &lib, TestWindow &w, bool endsOnFocusLoss) : lib(lib), w(w), endsOnFocusLoss(endsOnFocusLoss)
+    {
+        w.onMessage = [this](UINT m, WPARAM wParam, LPARAM lParam) {
+            if (m == WM_KEYDOWN && wParam == 'A' && lParam != kSynthDown && !(lParam & 0x40000000) && !holding)
+                Start();
+            else if (m == WM_KEYUP && wParam == 'A' && lParam != kSynthUp && holding && this->lib.HotKeyPressed() == 0.0f)
+                End();
+        };
+        w.onFocusLost = [this] {
+            if (this->endsOnFocusLoss && holding) {
+                endedOnFocusLoss++;
+                End();
+            }
+        };
+    }
+    ~FocusRuleHost()
+    {
+        w.onMessage = nullptr;
+        w.onFocusLost = nullptr;
+        if (holding)
+            End();
+    }
+    FocusRuleHost(const FocusRuleHost &) = delete;
+    FocusRuleHost &operator=(const FocusRuleHost &) = delete;
+
+    void Start()
+    {
+        lib.Hold('a');
+        SetCapture(w.hwnd);
+        holding = true;
+    }
+    void End()
+    {
+        holding = false;
+        lib.Release();
+        ReleaseCapture();
+    }
+};
+
+// What the focus test saw of one hold broken by a click on another window.
+struct ClickDuringHold {
+    POINT back;             // the cursor once the click was handled
+    int counterAfterClick;  // the display counter then
+    bool keyUpHere;         // a real key-up of A reached the host window
+};
+
+// Holds A down, clicks the middle of `other`, lets go of A over there.
+static ClickDuringHold ClickAnotherWindowDuringAHold(FocusRuleHost &host, const OtherThreadWindow &other)
 {
-    if (((m == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) || m == WM_KILLFOCUS) && onFocusLost)
-        onFocusLost();
-    return CallWindowProcA(recorderProc, hwnd, m, wParam, lParam);
+    ClickDuringHold seen = {};
+    HeldKey key('a');
+    EXPECT_TRUE(key.Press());
+    EXPECT_TRUE(PumpUntil([&] { return host.holding; }, 5000)) << "the real key-down did not arrive";
+    const POINT click = other.Middle();
+    EXPECT_TRUE(ClickAt(click));
+    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other.hwnd; }, 5000)) << "the click did not activate it";
+    PumpFor(200);
+    seen.back = CursorPos();
+    seen.counterAfterClick = CursorCount();
+    // HACK: releaseMouse may have put the pointer back over the host window, which would then get
+    // the key-up (see the NOTE on key events without a window manager in hostkit/real_input.h):
+    // back over the other window, as the user would be.
+    EXPECT_TRUE(MovePointerTo(click));
+    EXPECT_TRUE(key.Release());
+    EXPECT_TRUE(PumpUntil([&] { return other.keyUps > 0; }, 5000)) << "the key-up did not reach the other window";
+    PumpFor(200);
+    for (const Row &r : host.w.log)
+        seen.keyUpHere |= r.message == WM_KEYUP && r.lParam != kSynthUp;
+    return seen;
 }
 
 // A click on another program's window during a hold activates that window: the host window is
@@ -263,84 +227,31 @@ TEST(RulesTest, EndTheHoldWhenTheWindowLosesTheFocus)
     const Case cases[] = {{"host that ignores the focus", false}, {"host that ends the hold on focus loss", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        InputStateGuard input;
         Library lib;
         ASSERT_TRUE(lib.Load());
         TestWindow w(200, 150, true);
-        OtherThreadWindow o(650, 200);
+        OtherThreadWindow o({650, 200, 950, 400});
         ASSERT_TRUE(o.hwnd);
         const POINT heldClient = {150, 100};
-        const int counterAtStart = CursorCount();
         ASSERT_NO_FATAL_FAILURE(ShowAndHook(lib, w, heldClient));
         const POINT held = w.ClientToScreenPt(heldClient.x, heldClient.y);
+        FocusRuleHost host(lib, w, c.endsOnFocusLoss);
 
-        // The host: a hold, captured, from the real key-down of A; ended by the key-up the library
-        // finds with A up, or on focus loss.
-        bool holding = false;
-        int endedOnFocusLoss = 0;
-        auto end = [&] {
-            holding = false;
-            lib.Release();
-            ReleaseCapture();
-        };
-        w.onMessage = [&](UINT m, WPARAM wParam, LPARAM lParam) {
-            if (m == WM_KEYDOWN && wParam == 'A' && lParam != kSynthDown && !(lParam & 0x40000000) && !holding) {
-                lib.Hold('a');
-                SetCapture(w.hwnd);
-                holding = true;
-            } else if (m == WM_KEYUP && wParam == 'A' && lParam != kSynthUp && holding && lib.HotKeyPressed() == 0.0f) {
-                end();
-            }
-        };
-        onFocusLost = [&] {
-            if (c.endsOnFocusLoss && holding) {
-                endedOnFocusLoss++;
-                end();
-            }
-        };
-        recorderProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(w.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FocusWatchProc)));
-
-        XKey key("a");
-        ASSERT_TRUE(key.Press());
-        ASSERT_TRUE(PumpUntil([&] { return holding; }, 5000)) << "the real key-down did not arrive";
-        EXPECT_EQ(CursorCount(), counterAtStart - 1);
-        const POINT click = o.Middle();
-        ASSERT_TRUE(XDo("mousemove %ld %ld click 1", click.x, click.y));
-        EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == o.hwnd; }, 5000)) << "the click did not activate it";
-        PumpFor(200);
-        const POINT back = CursorPos();
-        const int counterAfterClick = CursorCount();
-        // With no window manager to give the other window the X focus, the X server sends key
-        // events to the window under the pointer, which releaseMouse may have put back over the
-        // host window: back over the other one, as the user would be.
-        ASSERT_TRUE(MoveTo(click));
-        ASSERT_TRUE(key.Release());
-        EXPECT_TRUE(PumpUntil([&] { return o.keyUps > 0; }, 5000)) << "the key-up did not reach the other window";
-        PumpFor(200);
-
-        bool keyUpHere = false;
-        for (const Row &r : w.log)
-            keyUpHere |= r.message == WM_KEYUP && r.lParam != kSynthUp;
-        EXPECT_FALSE(keyUpHere) << "the key-up went to the host window";
+        const ClickDuringHold seen = ClickAnotherWindowDuringAHold(host, o);
+        EXPECT_FALSE(seen.keyUpHere) << "the key-up went to the host window";
         EXPECT_EQ(lib.HotKeyPressed(), 1.0f) << "the library saw no key-up";
         if (c.endsOnFocusLoss) {
-            EXPECT_FALSE(holding);
-            EXPECT_EQ(endedOnFocusLoss, 1);
-            EXPECT_EQ(back.x, held.x);
-            EXPECT_EQ(back.y, held.y);
-            EXPECT_EQ(counterAfterClick, counterAtStart);
+            EXPECT_FALSE(host.holding);
+            EXPECT_EQ(host.endedOnFocusLoss, 1);
+            EXPECT_EQ(seen.back, held);
+            EXPECT_EQ(seen.counterAfterClick, input.counterAtStart);
             EXPECT_EQ(GetCapture(), nullptr);
         } else {
-            EXPECT_TRUE(holding) << "the hold ended by itself";
-            EXPECT_EQ(counterAfterClick, counterAtStart - 1) << "the cursor came back by itself";
-            EXPECT_EQ(CursorCount(), counterAtStart - 1) << "the cursor came back by itself";
-            end();
+            EXPECT_TRUE(host.holding) << "the hold ended by itself";
+            EXPECT_EQ(seen.counterAfterClick, input.counterAtStart - 1) << "the cursor came back by itself";
+            EXPECT_EQ(CursorCount(), input.counterAtStart - 1) << "the cursor came back by itself";
         }
-        SetWindowLongPtrA(w.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recorderProc));
-        onFocusLost = nullptr;
-        w.onMessage = nullptr;
-        lib.Disable();
-        lib.Free();
     }
 }
 
@@ -351,6 +262,7 @@ TEST(RulesTest, EndTheHoldWhenTheWindowLosesTheFocus)
 TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
 {
     const int right = GetSystemMetrics(SM_CXSCREEN) - 1;
+    InputStateGuard input;
     Library lib;
     ASSERT_TRUE(lib.Load());
     TestWindow w(right + 1 - 300, 150, true);  // its client area runs on past the screen's right edge
@@ -358,14 +270,14 @@ TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
     GetClientRect(w.hwnd, &client);
     ASSERT_GT(w.ClientToScreenPt(client.right, 0).x, right);
     const POINT heldClient = {150, 100};
-    const int counterAtStart = CursorCount();
+    const int counterAtStart = input.counterAtStart;
     ASSERT_NO_FATAL_FAILURE(ShowAndHook(lib, w, heldClient));
     ASSERT_LT(w.ClientToScreenPt(heldClient.x, 0).x, right - 60);
     ASSERT_EQ(lib.Hold('a'), 0.0);
     const LPARAM held = Packed(heldClient.x, heldClient.y);
 
     // Up to the edge: moves, each with its keystroke.
-    ASSERT_TRUE(XDo("mousemove_relative -- 200 0"));
+    ASSERT_TRUE(RunXdotool("mousemove_relative -- 200 0"));
     PumpFor(300);
     EXPECT_EQ(CursorPos().x, right);
     EXPECT_GT(Moves(w.log), 0);
@@ -375,7 +287,7 @@ TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
     // Against it: nothing.
     w.log.clear();
     for (int i = 0; i < 3; i++) {
-        ASSERT_TRUE(XDo("mousemove_relative -- 100 0"));
+        ASSERT_TRUE(RunXdotool("mousemove_relative -- 100 0"));
         PumpFor(200);
     }
     EXPECT_EQ(CursorPos().x, right);
@@ -390,7 +302,7 @@ TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
     EXPECT_EQ(Moves(w.log), 1) << "SetCursorPos queues one move";
     EXPECT_EQ(Keystrokes(w.log), 1);
     w.log.clear();
-    ASSERT_TRUE(XDo("mousemove_relative -- 60 0"));
+    ASSERT_TRUE(RunXdotool("mousemove_relative -- 60 0"));
     PumpFor(300);
     EXPECT_EQ(CursorPos().x, inside.x + 60);
     EXPECT_GT(Moves(w.log), 0);
@@ -399,6 +311,4 @@ TEST(RulesTest, TheScreenEdgeStopsTheHiddenPointerAndTheKeystrokes)
 
     lib.Release();
     EXPECT_EQ(CursorCount(), counterAtStart);
-    lib.Disable();
-    lib.Free();
 }

@@ -1,23 +1,24 @@
 // Unloading the library while it is enabled must take its hook with it.
 #include "host.h"
 
-// A hook of the test's own, installed before the library's, so it runs after it in the chain:
-// it sees a message only if the library's hook, when there is one, passed it on.
-static HHOOK watchHook;
+// NOTE: Wine copes with a thread hook left installed in a DLL that was unloaded, where Windows
+// would call into unmapped code: no crash shows the fault here. HACK: a hook of the test's own,
+// installed before the library's, so it runs after it in the chain: it sees a message only if
+// the library's hook, when there is one, passed it on.
 static int watched;
 static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HC_ACTION && reinterpret_cast<MSG *>(lParam)->message == kMarker)
         watched++;
-    return CallNextHookEx(watchHook, code, wParam, lParam);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 TEST(UnloadTest, FreeLibraryWhileEnabledRemovesTheHook)
 {
     TestWindow w(100, 100);
     Pump();
-    watchHook = SetWindowsHookExA(WH_GETMESSAGE, Watch, nullptr, GetCurrentThreadId());
-    ASSERT_TRUE(watchHook);
+    ThreadHook watch(Watch);
+    ASSERT_TRUE(watch.hook);
 
     Library lib;
     ASSERT_TRUE(lib.Load());
@@ -46,6 +47,4 @@ TEST(UnloadTest, FreeLibraryWhileEnabledRemovesTheHook)
     Pump();
     EXPECT_EQ(watched, 4);
     lib.Disable();
-    lib.Free();
-    UnhookWindowsHookEx(watchHook);
 }

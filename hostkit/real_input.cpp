@@ -1,0 +1,109 @@
+#include "hostkit/real_input.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "hostkit/cursor.h"
+#include "hostkit/pump.h"
+
+static const char kXdotool[] = "Z:\\usr\\bin\\xdotool";
+
+// HACK: under Wine every key and pointer event goes through the X server, by the Linux xdotool
+// (see the NOTE in real_input.h); SendInput only on Windows.
+bool InputThroughX()
+{
+    static const bool viaX = GetFileAttributesA(kXdotool) != INVALID_FILE_ATTRIBUTES;
+    return viaX;
+}
+
+// NOTE: Wine hands back no handle that ends with a Linux process, so this waits for nothing
+// beyond its start; callers wait for what it does (MovePointerTo pumps until the cursor is there).
+// A Windows program under Wine starts it with CreateProcess; system() would go through cmd.
+bool RunXdotool(const char *format, ...)
+{
+    char line[128] = "xdotool ";
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line + 8, sizeof line - 8, format, args);
+    va_end(args);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(kXdotool, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    if (pi.hThread)
+        CloseHandle(pi.hThread);
+    if (pi.hProcess) {
+        WaitForSingleObject(pi.hProcess, 10000);
+        CloseHandle(pi.hProcess);
+    }
+    return true;
+}
+
+// A SendInput mouse event: an absolute move to p, or a button of the left one.
+static INPUT MouseInput(POINT p, DWORD flags)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        in.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    in.mi.dwFlags = flags;
+    return in;
+}
+
+bool MovePointer(POINT screen)
+{
+    if (InputThroughX())
+        return RunXdotool("mousemove %ld %ld", screen.x, screen.y);
+    INPUT move = MouseInput(screen, MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
+    return SendInput(1, &move, sizeof move) == 1;
+}
+
+bool ClickAt(POINT screen)
+{
+    if (InputThroughX())
+        return RunXdotool("mousemove %ld %ld click 1", screen.x, screen.y);
+    INPUT in[3] = {MouseInput(screen, MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE), MouseInput(screen, MOUSEEVENTF_LEFTDOWN),
+                   MouseInput(screen, MOUSEEVENTF_LEFTUP)};
+    return SendInput(3, in, sizeof in[0]) == 3;
+}
+
+bool MovePointerTo(POINT screen)
+{
+    return MovePointer(screen) && PumpUntil([screen] {
+        POINT now = CursorPos();
+        return now.x == screen.x && now.y == screen.y;
+    }, 5000);
+}
+
+HeldKey::~HeldKey()
+{
+    if (down)
+        Send(true);
+}
+
+bool HeldKey::Press()
+{
+    return down = Send(false);
+}
+
+bool HeldKey::Release()
+{
+    down = !Send(true);
+    return !down;
+}
+
+bool HeldKey::Send(bool up)
+{
+    if (InputThroughX())
+        return RunXdotool(up ? "keyup %c" : "keydown %c", letter);
+    const WORD vk = static_cast<WORD>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return SendInput(1, &in, sizeof in) == 1;
+}

@@ -1,0 +1,48 @@
+// Real input, as a keyboard and a mouse give it: through the X server under Wine, through
+// SendInput on Windows.
+//
+// NOTE: Wine 10's X driver keeps its key state in line with the X server's, which never hears of
+// a key pressed with SendInput: on the next pointer event the thread retrieves a key-up that
+// nobody sent. Input that goes through the X server (XTest) is seen alike by Wine 8 and 10, as a
+// real keyboard's and mouse's. The HACK that follows from it is in real_input.cpp.
+//
+// NOTE: with no window manager (Xvfb alone), the X server sends key events to the window under
+// the pointer, not to the active one: a key let go of after a click elsewhere goes where the
+// pointer is then.
+#pragma once
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+// Whether real input goes through the X server: xdotool is there (under Wine).
+bool InputThroughX();
+
+// Runs xdotool with the given arguments; false if it cannot be started.
+bool RunXdotool(const char *format, ...);
+
+// Starts a real pointer move to a point of the screen; false if it could not be made.
+bool MovePointer(POINT screen);
+
+// Moves the pointer there and presses and lets go of the left button.
+bool ClickAt(POINT screen);
+
+// Moves the pointer there and pumps until the cursor is there; false if it did not get there
+// within 5 seconds.
+bool MovePointerTo(POINT screen);
+
+// A letter key pressed by real input ('a'), let go of when it goes out of scope even half-way:
+// a key left down would auto-repeat into whatever runs next on the display.
+class HeldKey {
+public:
+    explicit HeldKey(char letter) : letter(letter) {}
+    ~HeldKey();
+    HeldKey(const HeldKey &) = delete;
+    HeldKey &operator=(const HeldKey &) = delete;
+    bool Press();
+    bool Release();
+
+private:
+    bool Send(bool up);
+    const char letter;
+    bool down = false;
+};
