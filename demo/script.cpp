@@ -3,22 +3,24 @@
 // SampleMain, see demo/CMakeLists.txt), catches the creation of its window, and from the sample's
 // message loop drives the window, sees through a subclass what reaches its window procedure,
 // checks it against what the library promises and the rules of a good host, and can save a
-// picture of the window during a hold. Under Wine the input goes through the X server (xdotool),
-// as a real keyboard's and mouse's do: Wine keeps its key state in line with the X server's, which
-// never hears of a SendInput key. On Windows it goes through SendInput.
+// picture of the window during a hold. The input is real input (hostkit/real_input.h: through the
+// X server under Wine, SendInput on Windows).
 //
 //   morvanec_demo_script [--shot FILE.png]
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <vector>
 
 #include "Morvanec2DLL.h"
+#include "hostkit/cursor.h"
+#include "hostkit/pump.h"
+#include "hostkit/real_input.h"
+#include "hostkit/window.h"
 
 // The sample's main (demo.cpp).
 int SampleMain(void);
@@ -37,154 +39,25 @@ struct Seen {
 static Seen seen;
 static WNDPROC sampleProc;
 
-static const char kXdotool[] = "Z:\\usr\\bin\\xdotool";
-static bool viaX;
-
-// Runs the message loop for a while: real input reaches the window asynchronously.
-static void PumpFor(DWORD ms)
+static bool SamePoint(POINT a, POINT b)
 {
-    DWORD end = GetTickCount() + ms;
-    for (DWORD now = GetTickCount(); (LONG)(end - now) > 0; now = GetTickCount()) {
-        MsgWaitForMultipleObjects(0, NULL, FALSE, end - now, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
-}
-
-// Runs the message loop until done() holds, for at most ms.
-template <class Done> static void PumpUntil(Done done, DWORD ms)
-{
-    for (DWORD start = GetTickCount(); !done() && GetTickCount() - start < ms;)
-        PumpFor(10);
-}
-
-// Starts the Linux xdotool (under Wine). Wine hands back no handle for a Linux process, so the
-// caller waits for what it does instead.
-static void XDo(const char *format, ...)
-{
-    char line[128] = "xdotool ";
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line + 8, sizeof line - 8, format, args);
-    va_end(args);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(kXdotool, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-        return;
-    if (pi.hThread)
-        CloseHandle(pi.hThread);
-    if (pi.hProcess) {
-        WaitForSingleObject(pi.hProcess, 10000);
-        CloseHandle(pi.hProcess);
-    }
-}
-
-static void SendKey(WORD vk, bool up)
-{
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = (WORD)MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-}
-
-static void PressA(bool up)
-{
-    if (viaX)
-        XDo(up ? "keyup a" : "keydown a");
-    else
-        SendKey('A', up);
-}
-
-// Moves the pointer to a point on the screen, and presses and lets go of the left button there
-// if click is set.
-static void PointerTo(POINT p, bool click)
-{
-    if (viaX) {
-        XDo(click ? "mousemove %ld %ld click 1" : "mousemove %ld %ld", p.x, p.y);
-        return;
-    }
-    INPUT in[3] = {};
-    for (INPUT &i : in)
-        i.type = INPUT_MOUSE;
-    in[0].mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in[0].mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(click ? 3 : 1, in, sizeof in[0]);
-}
-
-// The middle of the window's client area, on the screen.
-static POINT Middle(HWND hwnd)
-{
-    RECT client;
-    GetClientRect(hwnd, &client);
-    POINT middle = {client.right / 2, client.bottom / 2};
-    ClientToScreen(hwnd, &middle);
-    return middle;
+    return a.x == b.x && a.y == b.y;
 }
 
 // Moves the pointer to client (x, y) and runs the message loop until it is there (or until the
 // host has brought it back to the middle of the window) and a little longer, so that each move is
 // retrieved on its own rather than merged with the next.
-static void MoveTo(HWND hwnd, int x, int y)
+static void MoveInWindow(HWND hwnd, int x, int y)
 {
     POINT p = {x, y};
     ClientToScreen(hwnd, &p);
-    const POINT middle = Middle(hwnd);
-    PointerTo(p, false);
+    const POINT middle = ClientMiddle(hwnd);
+    MovePointer(p);
     PumpUntil([p, middle] {
-        POINT now = {};
-        GetCursorPos(&now);
-        return (now.x == p.x && now.y == p.y) || (now.x == middle.x && now.y == middle.y);
+        const POINT now = CursorPos();
+        return SamePoint(now, p) || SamePoint(now, middle);
     }, 5000);
     PumpFor(100);
-}
-
-// Another program's window, as far as the host is concerned: made by a thread of its own, with
-// its own message loop, for the scripted run to click on. Shown without taking the activation;
-// `shown` is set once it is.
-struct OtherWindow {
-    RECT at;
-    HANDLE shown;
-};
-
-static volatile LONG otherKeyUps;  // key-ups that reached the other window
-
-static LRESULT CALLBACK OtherWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_KEYUP)
-        InterlockedIncrement(&otherKeyUps);
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-static DWORD WINAPI OtherWindowThread(LPVOID param)
-{
-    const OtherWindow *other = static_cast<const OtherWindow *>(param);
-    const RECT &at = other->at;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = OtherWindowProc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "MorvanecDemoOther";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "another window", WS_OVERLAPPEDWINDOW, at.left, at.top,
-                                at.right - at.left, at.bottom - at.top, NULL, NULL, GetModuleHandleA(NULL), NULL);
-    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-    SetEvent(other->shown);
-    MSG msg;
-    while (GetMessageA(&msg, NULL, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return 0;
 }
 
 // CRC-32 as PNG chunks carry it (the zlib one), continued from crc.
@@ -292,25 +165,6 @@ static bool SaveWindowPng(HWND hwnd, const char *file)
     return fclose(f) == 0 && ok;
 }
 
-// The cursor display counter, left as it was.
-static int CursorCount()
-{
-    ShowCursor(TRUE);
-    return ShowCursor(FALSE);
-}
-
-static bool SamePoint(POINT a, POINT b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-
-static POINT CursorNow()
-{
-    POINT p = {};
-    GetCursorPos(&p);
-    return p;
-}
-
 // Checks one condition of the scripted run; prints it and returns whether it held.
 static bool Check(bool ok, const char *what)
 {
@@ -349,23 +203,18 @@ static int RunScript(HWND hwnd, const char *shot)
     sampleProc = (WNDPROC)SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)Watch);
     RECT frame;
     GetWindowRect(hwnd, &frame);
-    static OtherWindow other = {{frame.right + 40, frame.top, frame.right + 280, frame.top + 160},
-                                CreateEventA(NULL, TRUE, FALSE, NULL)};
-    CreateThread(NULL, 0, OtherWindowThread, &other, 0, NULL);
-    WaitForSingleObject(other.shown, 5000);
-    const RECT &otherAt = other.at;
-    SetForegroundWindow(hwnd);
-    SetFocus(hwnd);
+    OtherThreadWindow other({frame.right + 40, frame.top, frame.right + 280, frame.top + 160});
+    ActivateWindow(hwnd);
     PumpFor(200);
     const int counterBefore = CursorCount();
-    viaX = GetFileAttributesA(kXdotool) != INVALID_FILE_ATTRIBUTES;
-    const char *input = viaX ? "xdotool" : "SendInput";
+    const char *input = InputThroughX() ? "xdotool" : "SendInput";
+    HeldKey a('a');
     auto holding = [hwnd] { return GetCapture() == hwnd; };
-    MoveTo(hwnd, 200, 260);
+    MoveInWindow(hwnd, 200, 260);
     PumpFor(100);
 
     printf("-- %s: A down\n", input);
-    PressA(false);
+    a.Press();
     PumpUntil(holding, 5000);
     const bool captured = holding();
     const int counterDuringHold = CursorCount();
@@ -373,10 +222,10 @@ static int RunScript(HWND hwnd, const char *shot)
     printf("-- %s: four mouse moves inside the window, the message loop run after each\n", input);
     const int path[4][2] = {{330, 200}, {400, 300}, {250, 320}, {300, 180}};
     for (const auto &p : path)
-        MoveTo(hwnd, p[0], p[1]);
+        MoveInWindow(hwnd, p[0], p[1]);
     printf("-- %s: a move into the window's outer quarter\n", input);
-    MoveTo(hwnd, 560, 230);
-    const bool broughtBack = SamePoint(CursorNow(), Middle(hwnd));
+    MoveInWindow(hwnd, 560, 230);
+    const bool broughtBack = SamePoint(CursorPos(), ClientMiddle(hwnd));
     bool saved = false;
     if (shot) {
         PumpFor(200);
@@ -384,32 +233,32 @@ static int RunScript(HWND hwnd, const char *shot)
     }
     const int stepsHeld = seen.steps, moves = seen.movesHeld;
     printf("-- %s: A up\n", input);
-    PressA(true);
+    a.Release();
     PumpUntil([holding] { return !holding(); }, 5000);
     PumpFor(100);
-    const POINT afterKey = CursorNow();
+    const POINT afterKey = CursorPos();
     const int counterAfterKey = CursorCount();
     const int stepsAfterKey = seen.steps;
     const bool endedByKey = !holding() && seen.keyUps == 1;
 
     printf("-- %s: A down again, then a click on another window while A is still down\n", input);
-    PressA(false);
+    a.Press();
     PumpUntil(holding, 5000);
     const bool secondHold = holding();
-    const POINT otherMiddle = {(otherAt.left + otherAt.right) / 2, (otherAt.top + otherAt.bottom) / 2};
-    PointerTo(otherMiddle, true);
+    const POINT otherMiddle = other.Middle();
+    ClickAt(otherMiddle);
     PumpUntil([holding] { return !holding(); }, 5000);
     PumpFor(100);
-    const POINT afterFocus = CursorNow();
+    const POINT afterFocus = CursorPos();
     const int counterAfterFocus = CursorCount();
     const bool endedByFocus = secondHold && !holding();
     printf("-- %s: the pointer over the other window, and A up, which goes there\n", input);
-    // Without a window manager to give the other window the X focus, the X server sends key events
-    // to the window under the pointer, which releaseMouse has put back over the host window.
-    PointerTo(otherMiddle, false);
+    // HACK: the key-up goes where the pointer is (see the NOTE on key events without a window
+    // manager in hostkit/real_input.h), and releaseMouse has put it back over the host window.
+    MovePointer(otherMiddle);
     PumpFor(100);
-    PressA(true);
-    PumpUntil([] { return otherKeyUps > 0; }, 5000);
+    a.Release();
+    PumpUntil([&other] { return other.keyUps > 0; }, 5000);
     PumpFor(100);
 
     printf("verdict checks:\n");
@@ -425,7 +274,7 @@ static int RunScript(HWND hwnd, const char *shot)
     ok &= Check(seen.presses == 2 && secondHold, "one hold per press of A, its auto-repeats ignored");
     ok &= Check(endedByFocus && SamePoint(afterFocus, seen.heldScreen) && counterAfterFocus == counterBefore,
                 "a click on another window ended the second hold: cursor back at its held point, shown");
-    ok &= Check(otherKeyUps > 0 && seen.keyUps == 1 && !holding(),
+    ok &= Check(other.keyUps > 0 && seen.keyUps == 1 && !holding(),
                 "the key-up of A went to the other window, not to the host");
     if (shot)
         ok &= Check(saved, "a picture of the window during the first hold was saved");
