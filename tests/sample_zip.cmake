@@ -27,7 +27,7 @@ foreach(file demo.exe Morvanec2DLLx64.dll)
 endforeach()
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/sample_zip -B ${WORK_DIR}/scripted -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
-    -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DPACKAGE=${package} -DSCRIPT=${SOURCE_DIR}/demo/script.cpp
+    -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DPACKAGE=${package} -DDEMO=${SOURCE_DIR}/demo
     -DHOSTKIT=${SOURCE_DIR}/hostkit)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/scripted)
 foreach(kind find_package import_library)
