@@ -31,6 +31,7 @@ static unsigned long Adler32(const Bytes &data)
     return (b << 16) | a;
 }
 
+// A 32-bit number, most significant byte first, as PNG and zlib write them.
 static void PutBE32(Bytes &out, unsigned long v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)

@@ -38,6 +38,7 @@ struct Seen {
 static Seen seen;
 static WNDPROC sampleProc;
 
+// Whether two points of the screen (or of one window) are the same.
 static bool SamePoint(POINT a, POINT b)
 {
     return a.x == b.x && a.y == b.y;
@@ -89,6 +90,7 @@ static LRESULT CALLBACK Watch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return CallWindowProcA(sampleProc, hwnd, message, wParam, lParam);
 }
 
+// Whether a hold is on: the sample captures the mouse for as long as it holds.
 static bool Holding(HWND hwnd)
 {
     return GetCapture() == hwnd;
