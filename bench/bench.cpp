@@ -18,16 +18,19 @@
 #include <vector>
 
 #include "Morvanec2DLL.h"
+#include "hostkit/module.h"
+#include "hostkit/pump.h"
+#include "hostkit/window.h"
 
 // One build of the library, loaded from its own folder.
 struct Dll {
     const char *name;
-    const char *path;  // beside the benchmark
+    const wchar_t *path;  // beside the benchmark
     Morvanec2DLLExports lib;
 };
 static Dll dlls[] = {
-    {"GNU", "Morvanec2DLLx64.dll", {}},
-    {"MSVC", "msvc\\Morvanec2DLLx64.dll", {}},
+    {"GNU", L"Morvanec2DLLx64.dll", {}},
+    {"MSVC", L"msvc\\Morvanec2DLLx64.dll", {}},
 };
 static int dllCount;  // the builds found, first in dlls
 
@@ -91,9 +94,7 @@ static double Measure(const Path &path, int count)
     LARGE_INTEGER freq, t0, t1;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&t0);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&msg);
+    Pump();
     QueryPerformanceCounter(&t1);
     return 1e9 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart) / count;
 }
@@ -129,15 +130,11 @@ static double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Loads one build from its folder beside the benchmark and resolves the exports it drives.
+// Loads one build from its folder beside the benchmark (both have the same name) and resolves the
+// exports it drives.
 static bool Load(Dll &dll)
 {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    while (n > 0 && path[n - 1] != '\\' && path[n - 1] != '/')
-        n--;
-    snprintf(path + n, sizeof path - n, "%s", dll.path);
-    HMODULE m = LoadLibraryA(path);
+    HMODULE m = LoadBesideProgram(dll.path);
     return m && !Morvanec2DLLLoadExports(m, &dll.lib);
 }
 
@@ -155,18 +152,17 @@ int main(int argc, char **argv)
         if (Load(dll))
             dlls[dllCount++] = dll;
         else
-            fprintf(stderr, "%s: not built beside the benchmark, left out\n", dll.path);
+            fprintf(stderr, "%ls: not built beside the benchmark, left out\n", dll.path);
     if (dllCount == 0)
         return 2;
     const int setups = kFirstDll + dllCount;
 
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "MorvanecBench";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, wc.lpszClassName, "bench", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+    if (RegisterWindowClass("MorvanecBench", WindowProc, COLOR_WINDOW))
+        window = CreateTopWindow("MorvanecBench", "bench", RECT{100, 100, 400, 300}, false);
+    if (!window) {
+        fprintf(stderr, "cannot create the window\n");
+        return 2;
+    }
     // Let each library's hook capture this window before anything is timed.
     for (int d = 0; d < dllCount; d++) {
         Dll &dll = dlls[d];

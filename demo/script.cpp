@@ -3,22 +3,23 @@
 // SampleMain, see demo/CMakeLists.txt), catches the creation of its window, and from the sample's
 // message loop drives the window, sees through a subclass what reaches its window procedure,
 // checks it against what the library promises and the rules of a good host, and can save a
-// picture of the window during a hold. Under Wine the input goes through the X server (xdotool),
-// as a real keyboard's and mouse's do: Wine keeps its key state in line with the X server's, which
-// never hears of a SendInput key. On Windows it goes through SendInput.
+// picture of the window during a hold (png.h). The input is real input (hostkit/real_input.h:
+// through the X server under Wine, SendInput on Windows).
 //
 //   morvanec_demo_script [--shot FILE.png]
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
-#include <vector>
-
 #include "Morvanec2DLL.h"
+#include "png.h"
+#include "hostkit/cursor.h"
+#include "hostkit/pump.h"
+#include "hostkit/real_input.h"
+#include "hostkit/window.h"
 
 // The sample's main (demo.cpp).
 int SampleMain(void);
@@ -37,278 +38,26 @@ struct Seen {
 static Seen seen;
 static WNDPROC sampleProc;
 
-static const char kXdotool[] = "Z:\\usr\\bin\\xdotool";
-static bool viaX;
-
-// Runs the message loop for a while: real input reaches the window asynchronously.
-static void PumpFor(DWORD ms)
-{
-    DWORD end = GetTickCount() + ms;
-    for (DWORD now = GetTickCount(); (LONG)(end - now) > 0; now = GetTickCount()) {
-        MsgWaitForMultipleObjects(0, NULL, FALSE, end - now, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
-}
-
-// Runs the message loop until done() holds, for at most ms.
-template <class Done> static void PumpUntil(Done done, DWORD ms)
-{
-    for (DWORD start = GetTickCount(); !done() && GetTickCount() - start < ms;)
-        PumpFor(10);
-}
-
-// Starts the Linux xdotool (under Wine). Wine hands back no handle for a Linux process, so the
-// caller waits for what it does instead.
-static void XDo(const char *format, ...)
-{
-    char line[128] = "xdotool ";
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line + 8, sizeof line - 8, format, args);
-    va_end(args);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(kXdotool, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-        return;
-    if (pi.hThread)
-        CloseHandle(pi.hThread);
-    if (pi.hProcess) {
-        WaitForSingleObject(pi.hProcess, 10000);
-        CloseHandle(pi.hProcess);
-    }
-}
-
-static void SendKey(WORD vk, bool up)
-{
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = (WORD)MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-}
-
-static void PressA(bool up)
-{
-    if (viaX)
-        XDo(up ? "keyup a" : "keydown a");
-    else
-        SendKey('A', up);
-}
-
-// Moves the pointer to a point on the screen, and presses and lets go of the left button there
-// if click is set.
-static void PointerTo(POINT p, bool click)
-{
-    if (viaX) {
-        XDo(click ? "mousemove %ld %ld click 1" : "mousemove %ld %ld", p.x, p.y);
-        return;
-    }
-    INPUT in[3] = {};
-    for (INPUT &i : in)
-        i.type = INPUT_MOUSE;
-    in[0].mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in[0].mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(click ? 3 : 1, in, sizeof in[0]);
-}
-
-// The middle of the window's client area, on the screen.
-static POINT Middle(HWND hwnd)
-{
-    RECT client;
-    GetClientRect(hwnd, &client);
-    POINT middle = {client.right / 2, client.bottom / 2};
-    ClientToScreen(hwnd, &middle);
-    return middle;
-}
-
-// Moves the pointer to client (x, y) and runs the message loop until it is there (or until the
-// host has brought it back to the middle of the window) and a little longer, so that each move is
-// retrieved on its own rather than merged with the next.
-static void MoveTo(HWND hwnd, int x, int y)
-{
-    POINT p = {x, y};
-    ClientToScreen(hwnd, &p);
-    const POINT middle = Middle(hwnd);
-    PointerTo(p, false);
-    PumpUntil([p, middle] {
-        POINT now = {};
-        GetCursorPos(&now);
-        return (now.x == p.x && now.y == p.y) || (now.x == middle.x && now.y == middle.y);
-    }, 5000);
-    PumpFor(100);
-}
-
-// Another program's window, as far as the host is concerned: made by a thread of its own, with
-// its own message loop, for the scripted run to click on. Shown without taking the activation;
-// `shown` is set once it is.
-struct OtherWindow {
-    RECT at;
-    HANDLE shown;
-};
-
-static volatile LONG otherKeyUps;  // key-ups that reached the other window
-
-static LRESULT CALLBACK OtherWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_KEYUP)
-        InterlockedIncrement(&otherKeyUps);
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-static DWORD WINAPI OtherWindowThread(LPVOID param)
-{
-    const OtherWindow *other = static_cast<const OtherWindow *>(param);
-    const RECT &at = other->at;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = OtherWindowProc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-    wc.lpszClassName = "MorvanecDemoOther";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "another window", WS_OVERLAPPEDWINDOW, at.left, at.top,
-                                at.right - at.left, at.bottom - at.top, NULL, NULL, GetModuleHandleA(NULL), NULL);
-    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-    SetEvent(other->shown);
-    MSG msg;
-    while (GetMessageA(&msg, NULL, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return 0;
-}
-
-// CRC-32 as PNG chunks carry it (the zlib one), continued from crc.
-static unsigned long Crc32(const unsigned char *p, size_t n, unsigned long crc)
-{
-    crc = ~crc & 0xFFFFFFFFul;
-    while (n--) {
-        crc ^= *p++;
-        for (int k = 0; k < 8; k++)
-            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1)));
-    }
-    return ~crc & 0xFFFFFFFFul;
-}
-
-static void PutBE32(std::vector<unsigned char> &out, unsigned long v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back((unsigned char)(v >> shift));
-}
-
-// One PNG chunk: length, type, data, CRC of type and data.
-static void PutChunk(std::vector<unsigned char> &png, const char *type, const std::vector<unsigned char> &data)
-{
-    PutBE32(png, (unsigned long)data.size());
-    size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    PutBE32(png, Crc32(&png[start], png.size() - start, 0));
-}
-
-// Saves the window's client area as it is on the screen as a PNG: 8-bit RGB rows, each with
-// filter 0, in a zlib stream of stored blocks. No compression, so no encoder is needed, and any
-// reader opens it.
-static bool SaveWindowPng(HWND hwnd, const char *file)
-{
-    RECT r;
-    GetClientRect(hwnd, &r);
-    MapWindowPoints(hwnd, NULL, reinterpret_cast<POINT *>(&r), 2);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top-down rows
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(NULL);
-    HDC mem = CreateCompatibleDC(screen);
-    void *bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    if (!bitmap) {
-        DeleteDC(mem);
-        ReleaseDC(NULL, screen);
-        return false;
-    }
-    HGDIOBJ old = SelectObject(mem, bitmap);
-    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-
-    std::vector<unsigned char> raw;  // the image data before zlib: a filter byte, then RGB, per row
-    const unsigned char *bgrx = static_cast<const unsigned char *>(bits);
-    for (int y = 0; y < h; y++) {
-        raw.push_back(0);
-        for (int x = 0; x < w; x++, bgrx += 4) {
-            raw.push_back(bgrx[2]);
-            raw.push_back(bgrx[1]);
-            raw.push_back(bgrx[0]);
-        }
-    }
-    SelectObject(mem, old);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
-    ReleaseDC(NULL, screen);
-
-    std::vector<unsigned char> zlib = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size();) {
-        size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-        zlib.push_back(at + n == raw.size());  // BFINAL on the last block, BTYPE 00: stored
-        zlib.push_back((unsigned char)n);
-        zlib.push_back((unsigned char)(n >> 8));
-        zlib.push_back((unsigned char)~n);
-        zlib.push_back((unsigned char)(~n >> 8));
-        zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-    }
-    unsigned long a = 1, b = 0;  // Adler-32 of the image data
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBE32(zlib, (b << 16) | a);
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    PutBE32(header, (unsigned long)w);
-    PutBE32(header, (unsigned long)h);
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits per sample, RGB, deflate, filter 0, no interlace
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", zlib);
-    PutChunk(png, "IEND", {});
-    FILE *f = fopen(file, "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
-    return fclose(f) == 0 && ok;
-}
-
-// The cursor display counter, left as it was.
-static int CursorCount()
-{
-    ShowCursor(TRUE);
-    return ShowCursor(FALSE);
-}
-
+// Whether two points of the screen (or of one window) are the same.
 static bool SamePoint(POINT a, POINT b)
 {
     return a.x == b.x && a.y == b.y;
 }
 
-static POINT CursorNow()
+// Moves the pointer to client (x, y) and runs the message loop until it is there (or until the
+// host has brought it back to the middle of the window) and a little longer, so that each move is
+// retrieved on its own rather than merged with the next.
+static void MoveInWindow(HWND hwnd, int x, int y)
 {
-    POINT p = {};
-    GetCursorPos(&p);
-    return p;
+    POINT p = {x, y};
+    ClientToScreen(hwnd, &p);
+    const POINT middle = ClientMiddle(hwnd);
+    MovePointer(p);
+    PumpUntil([p, middle] {
+        const POINT now = CursorPos();
+        return SamePoint(now, p) || SamePoint(now, middle);
+    }, 5000);
+    PumpFor(100);
 }
 
 // Checks one condition of the scripted run; prints it and returns whether it held.
@@ -341,99 +90,144 @@ static LRESULT CALLBACK Watch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return CallWindowProcA(sampleProc, hwnd, message, wParam, lParam);
 }
 
-// Two holds. The first: A down, moves inside the window, one into its outer quarter (the host
-// brings the pointer back to the middle), A up. The second: A down, a click on another window
-// (the host ends the hold), A up over there. Then the verdict.
+// Whether a hold is on: the sample captures the mouse for as long as it holds.
+static bool Holding(HWND hwnd)
+{
+    return GetCapture() == hwnd;
+}
+
+// Pumps until the window holds the capture, or no longer holds it (hold), for at most 5 seconds.
+static void PumpUntilHolding(HWND hwnd, bool hold)
+{
+    PumpUntil([hwnd, hold] { return Holding(hwnd) == hold; }, 5000);
+}
+
+// What the first hold showed, the one that letting go of A ends.
+struct KeyHold {
+    bool captured;
+    int counterDuring;   // the cursor display counter during the hold
+    POINT held;          // the held point on the screen
+    int moves, steps;    // moves retrieved during the hold, and the library's keystrokes by then
+    bool broughtBack;    // the pointer, near the window's edge, was put back in the middle
+    bool saved;          // the picture (if one was asked for)
+    bool ended;          // by the key-up, with one more keystroke
+    POINT after;         // the cursor once it ended
+    int counterAfter;
+};
+
+// The first hold: A down, moves inside the window, one into its outer quarter (the host brings the
+// pointer back to the middle), a picture if shot names a file, A up.
+static KeyHold HoldEndedByKey(HWND hwnd, HeldKey &a, const char *input, const char *shot)
+{
+    KeyHold hold = {};
+    printf("-- %s: A down\n", input);
+    a.Press();
+    PumpUntilHolding(hwnd, true);
+    hold.captured = Holding(hwnd);
+    hold.counterDuring = CursorCount();
+    hold.held = seen.heldScreen;
+    printf("-- %s: four mouse moves inside the window, the message loop run after each\n", input);
+    const POINT path[] = {{330, 200}, {400, 300}, {250, 320}, {300, 180}};
+    for (const POINT &p : path)
+        MoveInWindow(hwnd, p.x, p.y);
+    printf("-- %s: a move into the window's outer quarter\n", input);
+    MoveInWindow(hwnd, 560, 230);
+    hold.broughtBack = SamePoint(CursorPos(), ClientMiddle(hwnd));
+    if (shot) {
+        PumpFor(200);
+        hold.saved = SaveWindowPng(hwnd, shot);
+    }
+    hold.steps = seen.steps;
+    hold.moves = seen.movesHeld;
+    printf("-- %s: A up\n", input);
+    a.Release();
+    PumpUntilHolding(hwnd, false);
+    PumpFor(100);
+    hold.after = CursorPos();
+    hold.counterAfter = CursorCount();
+    hold.ended = !Holding(hwnd) && seen.keyUps == 1 && seen.steps == hold.steps + 1;
+    return hold;
+}
+
+// What the second hold showed, the one that a click on another window ends.
+struct FocusHold {
+    bool started;
+    bool ended;
+    POINT after;         // the cursor once it ended
+    int counterAfter;
+};
+
+// The second hold: A down, a click on the other window (the host ends the hold), A up over there.
+static FocusHold HoldEndedByClick(HWND hwnd, HeldKey &a, const OtherThreadWindow &other, const char *input)
+{
+    FocusHold hold = {};
+    printf("-- %s: A down again, then a click on another window while A is still down\n", input);
+    a.Press();
+    PumpUntilHolding(hwnd, true);
+    hold.started = Holding(hwnd);
+    const POINT otherMiddle = other.Middle();
+    ClickAt(otherMiddle);
+    PumpUntilHolding(hwnd, false);
+    PumpFor(100);
+    hold.after = CursorPos();
+    hold.counterAfter = CursorCount();
+    hold.ended = hold.started && !Holding(hwnd);
+    printf("-- %s: the pointer over the other window, and A up, which goes there\n", input);
+    // HACK: the key-up goes where the pointer is (see the NOTE on key events without a window
+    // manager in hostkit/real_input.h), and releaseMouse has put it back over the host window.
+    MovePointer(otherMiddle);
+    PumpFor(100);
+    a.Release();
+    PumpUntil([&other] { return other.keyUps > 0; }, 5000);
+    PumpFor(100);
+    return hold;
+}
+
+// Prints each check of the two holds against the cursor display counter before them and the
+// key-ups that reached the other window; 0 when all held.
+static int Verdict(const KeyHold &key, const FocusHold &focus, int counterBefore, int otherKeyUps, bool holding,
+                   const char *shot)
+{
+    printf("verdict checks:\n");
+    bool ok = Check(key.counterDuring == counterBefore - 1, "holdMouse hid the cursor (display counter one lower)");
+    ok &= Check(key.captured, "the mouse was captured for the hold");
+    ok &= Check(key.moves > 0 && seen.movesWrong == 0, "every mouse move during the hold reported the held point");
+    ok &= Check(key.steps == key.moves, "one synthetic keystroke per mouse move retrieved");
+    ok &= Check(key.broughtBack, "the hidden pointer, gone near the window's edge, was brought back to the middle");
+    ok &= Check(key.ended, "letting go of A was noticed, with one more keystroke, and ended the hold");
+    ok &= Check(SamePoint(key.after, key.held) && key.counterAfter == counterBefore,
+                "releaseMouse put the cursor back at the held point and showed it; the capture went with the hold");
+    ok &= Check(seen.presses == 2 && focus.started, "one hold per press of A, its auto-repeats ignored");
+    ok &= Check(focus.ended && SamePoint(focus.after, seen.heldScreen) && focus.counterAfter == counterBefore,
+                "a click on another window ended the second hold: cursor back at its held point, shown");
+    ok &= Check(otherKeyUps > 0 && seen.keyUps == 1 && !holding,
+                "the key-up of A went to the other window, not to the host");
+    if (shot)
+        ok &= Check(key.saved, "a picture of the window during the first hold was saved");
+    printf("%s: %d moves held at (%ld, %ld), %d steps; holds ended by letting go of A and by a click on another "
+           "window; auto-repeat key-downs ignored: %d\n",
+           ok ? "PASS" : "FAIL", key.moves, seen.heldClient.x, seen.heldClient.y, seen.steps, seen.repeats);
+    fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+// Two holds, one ended by letting go of A and one by a click on another window, then the verdict.
 static int RunScript(HWND hwnd, const char *shot)
 {
     sampleProc = (WNDPROC)SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)Watch);
     RECT frame;
     GetWindowRect(hwnd, &frame);
-    static OtherWindow other = {{frame.right + 40, frame.top, frame.right + 280, frame.top + 160},
-                                CreateEventA(NULL, TRUE, FALSE, NULL)};
-    CreateThread(NULL, 0, OtherWindowThread, &other, 0, NULL);
-    WaitForSingleObject(other.shown, 5000);
-    const RECT &otherAt = other.at;
-    SetForegroundWindow(hwnd);
-    SetFocus(hwnd);
+    OtherThreadWindow other({frame.right + 40, frame.top, frame.right + 280, frame.top + 160});
+    ActivateWindow(hwnd);
     PumpFor(200);
     const int counterBefore = CursorCount();
-    viaX = GetFileAttributesA(kXdotool) != INVALID_FILE_ATTRIBUTES;
-    const char *input = viaX ? "xdotool" : "SendInput";
-    auto holding = [hwnd] { return GetCapture() == hwnd; };
-    MoveTo(hwnd, 200, 260);
+    const char *input = InputThroughX() ? "xdotool" : "SendInput";
+    HeldKey a('a');
+    MoveInWindow(hwnd, 200, 260);
     PumpFor(100);
-
-    printf("-- %s: A down\n", input);
-    PressA(false);
-    PumpUntil(holding, 5000);
-    const bool captured = holding();
-    const int counterDuringHold = CursorCount();
-    const POINT heldFirst = seen.heldScreen;
-    printf("-- %s: four mouse moves inside the window, the message loop run after each\n", input);
-    const int path[4][2] = {{330, 200}, {400, 300}, {250, 320}, {300, 180}};
-    for (const auto &p : path)
-        MoveTo(hwnd, p[0], p[1]);
-    printf("-- %s: a move into the window's outer quarter\n", input);
-    MoveTo(hwnd, 560, 230);
-    const bool broughtBack = SamePoint(CursorNow(), Middle(hwnd));
-    bool saved = false;
-    if (shot) {
-        PumpFor(200);
-        saved = SaveWindowPng(hwnd, shot);
-    }
-    const int stepsHeld = seen.steps, moves = seen.movesHeld;
-    printf("-- %s: A up\n", input);
-    PressA(true);
-    PumpUntil([holding] { return !holding(); }, 5000);
-    PumpFor(100);
-    const POINT afterKey = CursorNow();
-    const int counterAfterKey = CursorCount();
-    const int stepsAfterKey = seen.steps;
-    const bool endedByKey = !holding() && seen.keyUps == 1;
-
-    printf("-- %s: A down again, then a click on another window while A is still down\n", input);
-    PressA(false);
-    PumpUntil(holding, 5000);
-    const bool secondHold = holding();
-    const POINT otherMiddle = {(otherAt.left + otherAt.right) / 2, (otherAt.top + otherAt.bottom) / 2};
-    PointerTo(otherMiddle, true);
-    PumpUntil([holding] { return !holding(); }, 5000);
-    PumpFor(100);
-    const POINT afterFocus = CursorNow();
-    const int counterAfterFocus = CursorCount();
-    const bool endedByFocus = secondHold && !holding();
-    printf("-- %s: the pointer over the other window, and A up, which goes there\n", input);
-    // Without a window manager to give the other window the X focus, the X server sends key events
-    // to the window under the pointer, which releaseMouse has put back over the host window.
-    PointerTo(otherMiddle, false);
-    PumpFor(100);
-    PressA(true);
-    PumpUntil([] { return otherKeyUps > 0; }, 5000);
-    PumpFor(100);
-
-    printf("verdict checks:\n");
-    bool ok = Check(counterDuringHold == counterBefore - 1, "holdMouse hid the cursor (display counter one lower)");
-    ok &= Check(captured, "the mouse was captured for the hold");
-    ok &= Check(moves > 0 && seen.movesWrong == 0, "every mouse move during the hold reported the held point");
-    ok &= Check(stepsHeld == moves, "one synthetic keystroke per mouse move retrieved");
-    ok &= Check(broughtBack, "the hidden pointer, gone near the window's edge, was brought back to the middle");
-    ok &= Check(endedByKey && stepsAfterKey == stepsHeld + 1,
-                "letting go of A was noticed, with one more keystroke, and ended the hold");
-    ok &= Check(SamePoint(afterKey, heldFirst) && counterAfterKey == counterBefore,
-                "releaseMouse put the cursor back at the held point and showed it; the capture went with the hold");
-    ok &= Check(seen.presses == 2 && secondHold, "one hold per press of A, its auto-repeats ignored");
-    ok &= Check(endedByFocus && SamePoint(afterFocus, seen.heldScreen) && counterAfterFocus == counterBefore,
-                "a click on another window ended the second hold: cursor back at its held point, shown");
-    ok &= Check(otherKeyUps > 0 && seen.keyUps == 1 && !holding(),
-                "the key-up of A went to the other window, not to the host");
-    if (shot)
-        ok &= Check(saved, "a picture of the window during the first hold was saved");
-    printf("%s: %d moves held at (%ld, %ld), %d steps; holds ended by letting go of A and by a click on another "
-           "window; auto-repeat key-downs ignored: %d\n",
-           ok ? "PASS" : "FAIL", moves, seen.heldClient.x, seen.heldClient.y, seen.steps, seen.repeats);
-    fflush(stdout);
-    return ok ? 0 : 1;
+    const KeyHold key = HoldEndedByKey(hwnd, a, input, shot);
+    const FocusHold focus = HoldEndedByClick(hwnd, a, other, input);
+    return Verdict(key, focus, counterBefore, other.keyUps, Holding(hwnd), shot);
 }
 
 static HHOOK creationHook;

@@ -23,7 +23,7 @@ static bool ParseRange(const std::string &cell, int &first, int &last)
 // Host code to virtual key, as the README's table states it.
 static std::map<int, int> DocumentedTable()
 {
-    std::ifstream in(BesideExe(L"README.md").c_str());
+    std::ifstream in(BesideProgram(L"README.md").c_str());
     std::map<int, int> table;
     bool inside = false;
     for (std::string line; std::getline(in, line);) {

@@ -5,14 +5,6 @@
 #include <cstdio>
 #include <sstream>
 
-std::wstring BesideExe(const wchar_t *name)
-{
-    wchar_t path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring dir(path, n);
-    return dir.substr(0, dir.find_last_of(L"\\/") + 1) + name;
-}
-
 bool Library::Load()
 {
     return !Morvanec2DLLLoad(this, &module);

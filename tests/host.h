@@ -16,6 +16,7 @@
 
 #include "Morvanec2DLL.h"
 #include "hostkit/cursor.h"
+#include "hostkit/module.h"
 #include "hostkit/pump.h"
 
 // The library's exports, resolved from Morvanec2DLLx64.dll beside the test program by the public
@@ -41,9 +42,6 @@ struct Library : Morvanec2DLLExports {
     double Release() { return releaseMouse(0, 0.0, 0, 0); }
     float HotKeyPressed() { return isHotKeyPressed(0, 0.0, 0, 0); }
 };
-
-// Full path of a file beside the running test program.
-std::wstring BesideExe(const wchar_t *name);
 
 // One message as the window procedure received it.
 struct Row {

@@ -2,7 +2,8 @@
 # input: packs the build with CPack into WORK_DIR and unpacks it; builds sample/ with the zip's
 # own CMake project under a toolchain that finds packages in the target root only, as usual cross
 # toolchains do; builds it twice more with the demo's scripted run (tests/sample_zip: through
-# find_package, and through the import library) and runs both to a PASS.
+# find_package, and through the import library; the scripted run with the repository's hostkit/,
+# which the zip does not hold) and runs both to a PASS.
 file(REMOVE_RECURSE ${WORK_DIR})
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -26,7 +27,8 @@ foreach(file demo.exe Morvanec2DLLx64.dll)
 endforeach()
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/sample_zip -B ${WORK_DIR}/scripted -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
-    -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DPACKAGE=${package} -DSCRIPT=${SOURCE_DIR}/demo/script.cpp)
+    -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DPACKAGE=${package} -DDEMO=${SOURCE_DIR}/demo
+    -DHOSTKIT=${SOURCE_DIR}/hostkit)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/scripted)
 foreach(kind find_package import_library)
   execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/scripted/${kind}/scripted_${kind}.exe
