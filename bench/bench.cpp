@@ -138,6 +138,65 @@ static bool Load(Dll &dll)
     return m && !Morvanec2DLLLoadExports(m, &dll.lib);
 }
 
+// Times every set-up on path p in interleaved rounds and prints its row: the medians, then each
+// DLL's median ratio to the floor; clears met[d] where a DLL misses the goal.
+static void MeasurePath(const Path &p, int rounds, int count, std::vector<bool> &met)
+{
+    const int setups = kFirstDll + dllCount;
+    std::vector<std::vector<double>> ns(setups);
+    for (int d = 0; d < dllCount; d++)
+        Run(kFirstDll + d, p, count);  // warm-up
+    for (int r = 0; r < rounds; r++)
+        for (int s = 0; s < setups; s++) {
+            int setup = (s + r) % setups;  // rotate the order each round
+            ns[setup].push_back(Run(setup, p, count));
+        }
+    std::vector<double> m(setups);
+    for (int s = 0; s < setups; s++)
+        m[s] = Median(ns[s]);
+    printf("%-30s %9.0f %9.0f", p.name, m[kNoHook], m[kFloor]);
+    for (int d = 0; d < dllCount; d++)
+        printf(" %9.0f", m[kFirstDll + d]);
+    for (int d = 0; d < dllCount; d++) {
+        // Paired round by round, so that what slows the machine for a while cancels out.
+        std::vector<double> perRound(rounds);
+        for (int r = 0; r < rounds; r++)
+            perRound[r] = ns[kFirstDll + d][r] / ns[kFloor][r];
+        double ratio = Median(perRound);
+        met[d] = met[d] && ratio <= 1.02;
+        printf("  %*.3f", static_cast<int>(strlen(dlls[d].name) + 8), ratio);
+    }
+    printf("\n");
+}
+
+// Loads the DLLs that are built, makes the window and lets each library's hook capture it before
+// anything is timed; false, having said why, when there is nothing to measure.
+static bool SetUp()
+{
+    for (Dll &dll : dlls)
+        if (Load(dll))
+            dlls[dllCount++] = dll;
+        else
+            fprintf(stderr, "%ls: not built beside the benchmark, left out\n", dll.path);
+    if (dllCount == 0)
+        return false;
+
+    if (RegisterWindowClass("MorvanecBench", WindowProc, COLOR_WINDOW))
+        window = CreateTopWindow("MorvanecBench", "bench", RECT{100, 100, 400, 300}, false);
+    if (!window) {
+        fprintf(stderr, "cannot create the window\n");
+        return false;
+    }
+    for (int d = 0; d < dllCount; d++) {
+        Dll &dll = dlls[d];
+        dll.lib.enable(0, 0, 0, 0);
+        PostMessageA(window, WM_APP, 0, 0);
+        Run(kNoHook, paths[0], 1);
+        dll.lib.disable(0, 0, 0, 0);
+    }
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     // Many short rounds: pairs of runs close in time share the machine's passing load.
@@ -147,30 +206,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: morvanec_bench [rounds] [messages per round]\n");
         return 2;
     }
-
-    for (Dll &dll : dlls)
-        if (Load(dll))
-            dlls[dllCount++] = dll;
-        else
-            fprintf(stderr, "%ls: not built beside the benchmark, left out\n", dll.path);
-    if (dllCount == 0)
+    if (!SetUp())
         return 2;
-    const int setups = kFirstDll + dllCount;
-
-    if (RegisterWindowClass("MorvanecBench", WindowProc, COLOR_WINDOW))
-        window = CreateTopWindow("MorvanecBench", "bench", RECT{100, 100, 400, 300}, false);
-    if (!window) {
-        fprintf(stderr, "cannot create the window\n");
-        return 2;
-    }
-    // Let each library's hook capture this window before anything is timed.
-    for (int d = 0; d < dllCount; d++) {
-        Dll &dll = dlls[d];
-        dll.lib.enable(0, 0, 0, 0);
-        PostMessageA(window, WM_APP, 0, 0);
-        Run(kNoHook, paths[0], 1);
-        dll.lib.disable(0, 0, 0, 0);
-    }
 
     printf("%d rounds of %d messages per set-up and path; median ns per message retrieved and dispatched,\n"
            "and the median of the rounds' library / floor\n\n",
@@ -182,32 +219,8 @@ int main(int argc, char **argv)
         printf("  %s / floor", dlls[d].name);
     printf("\n");
     std::vector<bool> met(dllCount, true);
-    for (const Path &p : paths) {
-        std::vector<std::vector<double>> ns(setups);
-        for (int d = 0; d < dllCount; d++)
-            Run(kFirstDll + d, p, count);  // warm-up
-        for (int r = 0; r < rounds; r++)
-            for (int s = 0; s < setups; s++) {
-                int setup = (s + r) % setups;  // rotate the order each round
-                ns[setup].push_back(Run(setup, p, count));
-            }
-        std::vector<double> m(setups);
-        for (int s = 0; s < setups; s++)
-            m[s] = Median(ns[s]);
-        printf("%-30s %9.0f %9.0f", p.name, m[kNoHook], m[kFloor]);
-        for (int d = 0; d < dllCount; d++)
-            printf(" %9.0f", m[kFirstDll + d]);
-        for (int d = 0; d < dllCount; d++) {
-            // Paired round by round, so that what slows the machine for a while cancels out.
-            std::vector<double> perRound(rounds);
-            for (int r = 0; r < rounds; r++)
-                perRound[r] = ns[kFirstDll + d][r] / ns[kFloor][r];
-            double ratio = Median(perRound);
-            met[d] = met[d] && ratio <= 1.02;
-            printf("  %*.3f", static_cast<int>(strlen(dlls[d].name) + 8), ratio);
-        }
-        printf("\n");
-    }
+    for (const Path &p : paths)
+        MeasurePath(p, rounds, count, met);
     printf("\ngoal: library / floor at most 1.02 on every path:");
     for (int d = 0; d < dllCount; d++)
         printf("%s %s %s", d ? "," : "", dlls[d].name, met[d] ? "met" : "not met");

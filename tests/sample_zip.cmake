@@ -5,12 +5,7 @@
 # find_package, and through the import library; the scripted run with the repository's hostkit/,
 # which the zip does not hold) and runs both to a PASS.
 file(REMOVE_RECURSE ${WORK_DIR})
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed: ${ARGN}\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 run(${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
 run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${PACKAGE_NAME}.zip)
