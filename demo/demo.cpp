@@ -277,8 +277,10 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 int main(void)
 {
 #ifdef MORVANEC2DLL_LINKED
-    // Linked against the import library: Windows loaded the DLL before main, from this program's
-    // folder first. Every later load searches that folder and System32 alone.
+    // Linked against the import library: Windows loaded the DLL before main by its standard search,
+    // which takes a copy in the current folder when none is beside this program; ship it beside.
+    // From here on, every load searches this program's folder and System32 alone (README.md,
+    // "Loading safely", has the delay-loaded way, which this call then protects too).
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     dll = Morvanec2DLLExports{disable, enable, holdMouse, init, isHotKeyPressed, releaseMouse};
 #else
