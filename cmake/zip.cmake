@@ -3,10 +3,10 @@
 #   cmake -DSTAGED=DIR -DZIP=FILE -DEPOCH=SECONDS -P cmake/zip.cmake
 # packs the folder STAGED, as the zip's one top folder, into ZIP, and writes ZIP.sha256 beside it
 # in the format `sha256sum -c` reads. Every entry carries the time EPOCH (seconds since 1970, at
-# least 1980-01-01, as zip times start there) and the permissions rw-r--r--; the entries come in
-# byte order of their paths, with no folder entries and no extra fields (Info-ZIP's -X: no owner,
-# no times beside the one of the entry itself). The staged files get that time and those
-# permissions.
+# least 1980-01-01, as zip times start there; an odd second one less) and the permissions
+# rw-r--r--; the entries come in byte order of their paths, with no folder entries and no extra
+# fields (Info-ZIP's -X: no owner, no times beside the one of the entry itself). The staged files
+# get that time and those permissions.
 
 # Packs STAGED into ZIP with entry times of EPOCH, and writes ZIP.sha256.
 function(morvanec_zip staged zip epoch)
@@ -14,6 +14,9 @@ function(morvanec_zip staged zip epoch)
   if(NOT MORVANEC_ZIP_PROGRAM)
     message(FATAL_ERROR "zip is missing (Debian package zip)")
   endif()
+  # A zip's times count in steps of two seconds, and Info-ZIP rounds an odd second up (at the end
+  # of a day, into the next): an even one is kept exactly.
+  math(EXPR epoch "${epoch} / 2 * 2")
   get_filename_component(parent "${staged}" DIRECTORY)
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${parent}" "${staged}/*")
   list(SORT files)
