@@ -9,7 +9,7 @@ then under Wine 10 from a Debian 13 root made once in ~/.cache/morvanec/debian13
                 --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,
                 --rerun-failed, --stop-on-failure; anything after -- goes to CTest as it is
 Installs with apt-get what it lacks: mingw-w64, Wine, Xvfb, xdotool, CMake, bubblewrap, LLVM 16,
-GoogleTest, debootstrap, npm, osslsigncode, openssl, x11-xserver-utils."
+GoogleTest, debootstrap, npm, osslsigncode, openssl, x11-xserver-utils, zip."
 . "$(dirname "$0")/env.sh"
 
 passes=(8 10)
@@ -38,7 +38,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-need_packages windows xvfb xdotool msvc tests
+need_packages windows xvfb xdotool msvc tests release
 need_node_win
 build_all
 if [[ " ${passes[*]} " == *" 8 "* ]]; then need_xorg_dummy; fi
