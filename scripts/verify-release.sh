@@ -146,8 +146,10 @@ while IFS= read -r file; do
         fi
     elif [ -n "$is_signed" ] && [ "$file" = bin/SIGNATURE.txt ]; then
         # A rebuild is unsigned: the signer that the file names must be the one the signature names.
+        # verify fails on a certificate that chains to no trusted root here, but still names it.
         signer=$(sed -n 's/^Signer (certificate subject): //p' "$a")
-        if [ -n "$signer" ] && osslsigncode verify -in "$dll" 2>&1 | grep -qF "Subject: $signer"; then
+        verified=$(osslsigncode verify -in "$dll" 2>&1 || true)
+        if [ -n "$signer" ] && grep -qF "Subject: $signer" <<<"$verified"; then
             echo "same     $file (names the signature's signer: $signer)"
         else
             echo "DIFFERS  $file (does not name the signature's signer)"

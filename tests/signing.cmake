@@ -1,8 +1,8 @@
 # Packs the release with a throwaway certificate made here, as a release is signed: the packed DLL
 # carries a valid Authenticode signature, bin/SIGNATURE.txt names its signer, its checksum is of
 # the signed file, the password shows nowhere in the output, taking the signature off gives back
-# the DLL as built, byte for byte, and a host still loads the signed DLL and runs a hold with it
-# under Wine.
+# the DLL as built, byte for byte, scripts/verify-release.sh verifies the release, and a host
+# still loads the signed DLL and runs a hold with it under Wine.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -62,6 +62,14 @@ run(out ${OSSLSIGNCODE} remove-signature -in ${dll} -out ${WORK_DIR}/unsigned.dl
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/unsigned.dll ${BUILT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the signed DLL with its signature taken off is not the DLL built")
+endif()
+
+# scripts/verify-release.sh takes a signed release for what this source builds: the DLL without its
+# signature, and the signer that bin/SIGNATURE.txt names, checked against the signature's.
+run(out bash ${SOURCE_DIR}/scripts/verify-release.sh --source ${SOURCE_DIR} ${WORK_DIR}/out/${PACKAGE_NAME}.zip)
+if(NOT out MATCHES "\nsame     bin/SIGNATURE.txt \\(names the signature's signer: /CN=Morvanec2DLL test signer\\)\n"
+   OR NOT out MATCHES "\nVERIFIED: ")
+  message(FATAL_ERROR "verify-release.sh did not verify the signed release:\n${out}")
 endif()
 
 # A host that links the DLL runs a hold with the signed one beside it.
