@@ -237,8 +237,10 @@ static void CheckImports(HMODULE m)
         const IMAGE_THUNK_DATA64 *t;
         for (t = AtRva(m, d->OriginalFirstThunk); t->u1.AddressOfData; t++) {
             const char *function;
-            if (!CheckTrue(!IMAGE_SNAP_BY_ORDINAL64(t->u1.Ordinal), "%s imported by name", dll))
+            if (IMAGE_SNAP_BY_ORDINAL64(t->u1.Ordinal)) {
+                unexpected += !CheckTrue(FALSE, "%s imported by name, not by ordinal", dll);
                 continue;
+            }
             function = (const char *)((const IMAGE_IMPORT_BY_NAME *)AtRva(m, (DWORD)t->u1.AddressOfData))->Name;
             for (i = 0; i < ALLOWED_IMPORTS; i++)
                 if (StrEqualNoCase(dll, allowedImports[i].dll) && StrEqual(function, allowedImports[i].function))
@@ -260,14 +262,59 @@ static WORD OwnMachine(void)
     return NtHeaders(GetModuleHandleA(NULL))->FileHeader.Machine;
 }
 
+/* "1.2.3.4" for the file version of a fixed version record. */
+static const char *VersionText(const VS_FIXEDFILEINFO *fixed)
+{
+    static char text[48];
+    wsprintfA(text, "%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+              HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+    return text;
+}
+
+/* The stamp of the image's REPRO debug entry, 0 when it has none. */
+static DWORD ReproStamp(HMODULE m)
+{
+    /* HACK: IMAGE_DEBUG_TYPE_REPRO by value: mingw-w64's winnt.h lacks it. */
+    const IMAGE_DEBUG_DIRECTORY *e = DebugEntry(m, 16);
+    return e ? e->TimeDateStamp : 0;
+}
+
+/* Whether the bytes of a resource hold a UTF-16 string. */
+static BOOL HoldsWide(const BYTE *data, DWORD size, const WCHAR *text)
+{
+    DWORD n = (DWORD)lstrlenW(text) * sizeof(WCHAR), i;
+    for (i = 0; i + n <= size; i += 2)
+        if (!memcmp(data + i, text, n))
+            return TRUE;
+    return FALSE;
+}
+
+/* The version resource: the file version in its fixed part, and the file's name among its strings. */
+static void CheckVersionResource(HMODULE m)
+{
+    HRSRC found = FindResourceA(m, MAKEINTRESOURCEA(VS_VERSION_INFO), (LPCSTR)RT_VERSION);
+    const BYTE *data = found ? LockResource(LoadResource(m, found)) : NULL;
+    DWORD size = found ? SizeofResource(m, found) : 0, i;
+    const VS_FIXEDFILEINFO *fixed = NULL;
+    if (!CheckTrue(data && size, "the DLL has a version resource"))
+        return;
+    /* The fixed part follows the block's header, on a 32-bit boundary, marked by its signature. */
+    for (i = 0; i + sizeof *fixed <= size && !fixed; i += 4)
+        if (*(const DWORD *)(data + i) == VS_FFI_SIGNATURE)
+            fixed = (const VS_FIXEDFILEINFO *)(data + i);
+    if (CheckTrue(fixed != NULL, "the version resource has its fixed part"))
+        CheckString(VersionText(fixed), MORVANEC_VERSION, "the file version");
+    CheckTrue(HoldsWide(data, size, L"Morvanec2DLLx64.dll"), "the version resource names Morvanec2DLLx64.dll");
+}
+
 void ImageHeaders(void)
 {
     HMODULE m = host.module;
     const IMAGE_NT_HEADERS64 *nt = NtHeaders(m);
     const WORD dllFlags = nt->OptionalHeader.DllCharacteristics;
-    /* The DLL the linker of the MSVC command line makes (lld-link writes linker version 14) carries
-       Control Flow Guard and a PDB; GNU ld's (2.x) does not. The ARM64 DLL is lld-link's. */
-    const BOOL msvcStyle = nt->OptionalHeader.MajorLinkerVersion >= 14;
+    /* The DLL that lld-link makes (linker version 14) carries Control Flow Guard and a PDB, as the
+       ARM64 DLL always does; GNU ld's (2.x) has neither. */
+    const BOOL msvcStyle = nt->OptionalHeader.MajorLinkerVersion >= 14 || nt->FileHeader.Machine == IMAGE_FILE_MACHINE_ARM64;
     const char *callees[] = {"disable", "enable", "holdMouse", "init", "isHotKeyPressed", "releaseMouse"};
     int first, end, i;
     char at[MAX_PATH + 16];
@@ -281,7 +328,14 @@ void ImageHeaders(void)
     CheckHex(nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC, "a PE32+ image");
     CheckTrue(nt->FileHeader.Characteristics & IMAGE_FILE_DLL, "IMAGE_FILE_DLL");
     Print("     linker version %u.%u: %s\n", nt->OptionalHeader.MajorLinkerVersion, nt->OptionalHeader.MinorLinkerVersion,
-          msvcStyle ? "lld-link (Control Flow Guard and a PDB expected)" : "GNU ld (neither expected)");
+          msvcStyle ? "Control Flow Guard and a PDB expected" : "GNU ld: neither Control Flow Guard nor a PDB expected");
+    /* No time of building: none at all (GNU ld), or /Brepro's hash of the contents, which a REPRO
+       debug entry carries too. */
+    if (nt->FileHeader.TimeDateStamp)
+        CheckHex(nt->FileHeader.TimeDateStamp, ReproStamp(m), "the time stamp is the REPRO entry's hash");
+    else
+        CheckTrue(TRUE, "no time stamp");
+    CheckVersionResource(m);
     CheckImports(m);
 
     CheckTrue((dllFlags & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE) &&

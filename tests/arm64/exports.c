@@ -55,6 +55,7 @@ static const struct {
     {0, 0.0, 0, 0, "zeros"},
     {-1, 97.0, INTPTR_MAX, INTPTR_MIN, "-1, 97.0, INTPTR_MAX, INTPTR_MIN"},
     {0x7FFE0000, -1e308, 0x1234, 42, "0x7FFE0000, -1e308, 0x1234, 42"},
+    {-2, __builtin_nan(""), 1, -1, "-2, NaN, 1, -1"},
 };
 
 void CallingShape(void)

@@ -86,11 +86,12 @@ static BOOL CursorAtTarget(void)
     return p.x == target.x && p.y == target.y;
 }
 
-/* Moves the pointer there by real input and pumps until the cursor is there (5 s at most). */
+/* Moves the pointer there by real input and pumps until the cursor is there (20 s at most: each
+   xdotool may start under emulation). */
 static BOOL MovePointerTo(POINT screen)
 {
     target = screen;
-    return RunXdotool("mousemove %ld %ld", screen.x, screen.y) && PumpUntil(CursorAtTarget, 5000);
+    return RunXdotool("mousemove %ld %ld", screen.x, screen.y) && PumpUntil(CursorAtTarget, 20000);
 }
 
 static BOOL keyDown;
@@ -169,7 +170,7 @@ void RealInput(void)
     host.cleanUp = LetGoOfTheKey;
     keyDown = RunXdotool("keydown a");
     if (!CheckTrue(keyDown, "xdotool presses A") ||
-        !CheckTrue(PumpUntil(HoldStarted, 5000), "the real key-down arrives and the host holds"))
+        !CheckTrue(PumpUntil(HoldStarted, 20000), "the real key-down arrives and the host holds"))
         return;
     PumpFor(100);
     CheckInt(holds, 1, "holds started");
@@ -208,7 +209,7 @@ void RealInput(void)
     ClearLog(w);
     keyDown = !RunXdotool("keyup a");
     if (!CheckTrue(!keyDown, "xdotool lets go of A") ||
-        !CheckTrue(PumpUntil(HotKeyUp, 5000), "the real key-up arrives and isHotKeyPressed reads 0"))
+        !CheckTrue(PumpUntil(HotKeyUp, 20000), "the real key-up arrives and isHotKeyPressed reads 0"))
         return;
     PumpFor(100);
     n = WithoutAutoRepeat(w, seen);
