@@ -26,6 +26,6 @@ function(consume package toolchain says)
 endfunction()
 
 consume(arm64 ${ARM64_TOOLCHAIN} "")
-consume(arm64 ${X64_TOOLCHAIN} "version: 1[.0-9]* \\(for arm64 hosts, this project builds for x64: use the Morvanec2DLLx64 zip for x64\\)")
-consume(x64 ${ARM64_TOOLCHAIN} "version: 1[.0-9]* \\(for x64 hosts, this project builds for arm64: use the Morvanec2DLLx64 zip for arm64\\)")
+consume(arm64 ${X64_TOOLCHAIN} "version: 1[.0-9]* \\(for arm64 hosts; this project builds for x64: use Morvanec2DLLx64-1[.0-9]*-win64\\.zip\\)")
+consume(x64 ${ARM64_TOOLCHAIN} "version: 1[.0-9]* \\(for x64 hosts; this project builds for arm64: use Morvanec2DLLx64-1[.0-9]*-winarm64\\.zip\\)")
 file(REMOVE_RECURSE ${WORK_DIR})
