@@ -2,7 +2,7 @@
 
 #include <stdarg.h>
 
-static int failures;
+static int checks, failures;
 static char context[160];
 
 /* HACK: volatile byte access, so that no compiler turns these loops back into calls to
@@ -86,6 +86,7 @@ static BOOL Report(BOOL ok, const char *detail, const char *what, va_list args)
 {
     char text[512];
     wvsprintfA(text, what, args);
+    checks++;
     if (!ok)
         failures++;
     Print("%s %s%s%s%s%s\n", ok ? "ok  " : "FAIL", context, context[0] ? ": " : "", text,
@@ -220,4 +221,9 @@ BOOL CheckString(const char *got, const char *want, const char *what, ...)
 int Failures(void)
 {
     return failures;
+}
+
+int Checks(void)
+{
+    return checks;
 }

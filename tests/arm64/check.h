@@ -21,7 +21,8 @@ BOOL CheckDouble(double got, double want, const char *what, ...);
 BOOL CheckFloat(float got, float want, const char *what, ...);
 BOOL CheckString(const char *got, const char *want, const char *what, ...);
 
-/* The number of failed checks so far. */
+/* The number of checks so far, and of those that failed. */
+int Checks(void);
 int Failures(void);
 
 /* A 64-bit value as 16 hex digits, and a double as text, into a buffer of at least 24 chars. */

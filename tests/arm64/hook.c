@@ -26,14 +26,60 @@ static DWORD WINAPI OtherThreadRun(LPVOID param)
     return 0;
 }
 
+/* What a new message-loop thread sees of one move during a hold of its own: enable, its window
+   captured, a hold at client (10, 20), a move posted to (300, 40). */
+typedef struct LoopThread {
+    double enabled;
+    Row seen[MAX_ROWS];
+    int count;
+} LoopThread;
+
+static DWORD WINAPI LoopThreadRun(LPVOID param)
+{
+    LoopThread *t = param;
+    TestWindow w;
+    Row marker = {MARKER, 0, 0};
+    POINT p;
+    if (!CreateTestWindow(&w, 50, 50, FALSE))
+        return 1;
+    Pump();
+    t->enabled = Enable();
+    Post(&w, &marker);
+    Pump();
+    p = ClientToScreenPt(&w, 10, 20);
+    SetCursorPos(p.x, p.y);
+    Pump();
+    Hold('a');
+    ClearLog(&w);
+    PostMove(&w, 300, 40);
+    Pump();
+    t->count = w.count;
+    memcpy(t->seen, w.log, sizeof t->seen);
+    Release();
+    Disable();
+    DestroyTestWindow(&w);
+    return 0;
+}
+
+/* Runs a thread to its end; whether it started and ended within 10 s. */
+static BOOL RunThread(LPTHREAD_START_ROUTINE run, void *param)
+{
+    HANDLE thread = CreateThread(NULL, 0, run, param, 0, NULL);
+    BOOL ended = thread && WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+    if (thread)
+        CloseHandle(thread);
+    return CheckTrue(ended, "a second thread runs to its end");
+}
+
 void EnableDisable(void)
 {
     TestWindow *a = &host.a;
     static const Row held[] = {KEYSTROKE('A'), MOVE(10, 10), {0}};
     static const Row unheld[] = {MOVE(300, 40), {0}};
     static const Row otherPosted[] = {MOVE(300, 40), REAL_KEYUP('A', 0x1E), {0}};
+    static const Row loopHeld[] = {KEYSTROKE('A'), MOVE(10, 20), {0}};
     static OtherThread other;
-    HANDLE thread;
+    static LoopThread loop;
 
     CheckDouble(Disable(), 0.0, "disable with no hook");
     CheckDouble(Disable(), 0.0, "disable with no hook, again");
@@ -51,18 +97,19 @@ void EnableDisable(void)
     Pump();
     CheckLog(a, held, "a move during the hold: one pair, then the held point (one hook, not two)");
 
-    /* The hook runs on the enabling thread alone: another thread's window keeps its messages. */
+    /* The hook runs on the enabling thread alone: another thread's window keeps its messages, and
+       that thread's end leaves the hook and the hold. */
     other.posted = otherPosted;
-    thread = CreateThread(NULL, 0, OtherThreadRun, &other, 0, NULL);
-    if (!CheckTrue(thread != NULL, "a second thread starts"))
+    if (!RunThread(OtherThreadRun, &other))
         return;
-    CheckTrue(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0, "the second thread ends");
-    CloseHandle(thread);
     CheckRows(other.seen, other.count, otherPosted, "another thread's window during the hold: untouched");
     ClearLog(a);
     Pump();
     CheckInt(a->count, 0, "messages A received for another thread's input");
     CheckFloat(HotKeyPressed(), 1.0f, "isHotKeyPressed after another thread's key-up of the hot key");
+    PostMove(a, 300, 40);
+    Pump();
+    CheckLog(a, held, "a move once the other thread has ended: still one pair, then the held point");
 
     CheckDouble(Disable(), 0.0, "disable");
     ClearLog(a);
@@ -71,6 +118,18 @@ void EnableDisable(void)
     CheckLog(a, unheld, "a move after disable, the hold still on: unchanged, no keystroke");
     CheckDouble(Disable(), 0.0, "disable once more");
     CheckDouble(Release(), 0.0, "releaseMouse");
+
+    /* A host that moves its message loop to a new thread calls enable there: the hook follows.
+       A fresh library, so that no window of this thread is the host window. */
+    FreeLib();
+    if (!CheckTrue(LoadLib(), "the library loads again"))
+        return;
+    CheckDouble(Enable(), 1.0, "enable on this thread");
+    CheckDouble(Disable(), 0.0, "disable on this thread");
+    if (!RunThread(LoopThreadRun, &loop))
+        return;
+    CheckDouble(loop.enabled, 1.0, "enable on the new loop thread");
+    CheckRows(loop.seen, loop.count, loopHeld, "a move during the new thread's hold: one pair, then the held point");
 }
 
 /* Moves the cursor to client (x, y) of w and starts a hold on key. */

@@ -54,6 +54,7 @@ void __cdecl HostMain(void)
     if (SetUp())
         behaviours[i].run();
     TearDown();
-    Print("== %s: %s (%d failed)\n", behaviours[i].name, Failures() ? "FAILED" : "passed", Failures());
+    Print("== %s: %s (%d checks, %d failed)\n", behaviours[i].name, Failures() ? "FAILED" : "passed", Checks(),
+          Failures());
     ExitProcess(Failures() ? 1 : 0);
 }
