@@ -23,8 +23,12 @@ set(CMAKE_CXX_COMPILER_TARGET ${target})
 # llvm-windres writes an ARM64 resource object for this target, and takes the headers as windres does.
 set(CMAKE_RC_COMPILER ${llvm_bin}/llvm-windres)
 set(CMAKE_RC_FLAGS_INIT "--target=${target} -I${mingw_include}")
-set(CMAKE_C_FLAGS_INIT "-isystem ${mingw_include}")
-set(CMAKE_CXX_FLAGS_INIT "-isystem ${mingw_include}")
+# Unwind data for every function: Windows on ARM64 walks stacks (exceptions, debuggers, crash
+# reports, RtlCaptureStackBackTrace) by it alone.
+# NOTE: clang 16 drops it by default for this target under -ffreestanding, which programs with no
+# C runtime use. HACK: asked for here, which no later option turns off.
+set(CMAKE_C_FLAGS_INIT "-isystem ${mingw_include} -fasynchronous-unwind-tables")
+set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
 
 # Import libraries for ARM64, made once in the top build folder (compiler checks in scratch
 # projects get the same folder). Their .def files list what mingw-w64's x64 import libraries
