@@ -314,20 +314,23 @@ need_qemu_user() {
         exit 1
     fi
     dpkg -x "$tmp"/deb/qemu-user_*.deb "$tmp"
+    # Only the aarch64 emulator of its many is used: 0.4 GB less.
+    find "$tmp/usr/bin" -type f ! -name qemu-aarch64 -delete
     rm -rf "$tmp/deb" "$tmp/apt.log"
     mv "$tmp" "$QEMU_USER"
 }
 
 # Hands aarch64 ELF programs to the cached qemu-aarch64 (binfmt_misc; the magic and mask are
 # those of Debian's qemu-user-binfmt). The F flag opens the interpreter now, so that it runs in a
-# root that does not hold it. Registered again if it names another qemu.
+# root that does not hold it, and goes on running if its file is deleted: an entry of ours with it
+# is kept whichever cache it came from (other clones may be using it).
 need_binfmt_aarch64() {
     need_qemu_user
     local qemu=$QEMU_USER/usr/bin/qemu-aarch64 entry=/proc/sys/fs/binfmt_misc/$BINFMT_AARCH64
     [ -e /proc/sys/fs/binfmt_misc/register ] ||
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
     if [ -e "$entry" ]; then
-        grep -qxF "interpreter $qemu" "$entry" && grep -qx 'flags: F' "$entry" && return
+        grep -qx 'flags: F' "$entry" && return
         echo -1 >"$entry"
     fi
     local magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00'

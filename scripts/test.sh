@@ -42,10 +42,20 @@ done
 
 need_packages windows xvfb xdotool msvc tests
 need_node_win
+# The Debian 13 arm64 root is minutes of emulated work (qemu, from the Debian 13 root): when it is
+# missing, it is made in the background at the lowest priority while the build and the x64 passes
+# run, which leave the processors idle most of the time.
+arm64_root=
+if [[ " ${passes[*]} " == *" arm64 "* ]]; then
+    need_binfmt_aarch64
+    if [ ! -d "$DEBIAN13_ARM64" ]; then
+        nice -n 19 bash -c '. "$0/scripts/env.sh"; need_debian13_arm64' "$ROOT" &
+        arm64_root=$!
+    fi
+fi
 build_all
 if [[ " ${passes[*]} " == *" 8 "* ]]; then need_xorg_dummy; fi
 if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; need_debian13_packages; fi
-if [[ " ${passes[*]} " == *" arm64 "* ]]; then need_debian13_arm64; need_binfmt_aarch64; fi
 
 # Every pass runs even when one fails, so the output says how each version did; the command
 # fails if any did, and its last lines stay those of the last CTest run.
@@ -54,7 +64,14 @@ for pass in "${passes[@]}"; do
     case $pass in
     8) ctest_pass_debian12 "${ctest_args[@]}" || status=1 ;;
     10) ctest_pass_debian13 "${ctest_args[@]}" || status=1 ;;
-    arm64) ctest_pass_arm64 "${ctest_args[@]}" || status=1 ;;
+    arm64)
+        if [ -n "$arm64_root" ] && ! wait "$arm64_root"; then
+            echo "no Debian 13 arm64 root: the ARM64 pass cannot run" >&2
+            status=1
+            continue
+        fi
+        ctest_pass_arm64 "${ctest_args[@]}" || status=1
+        ;;
     esac
 done
 exit $status
