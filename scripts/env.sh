@@ -1,8 +1,9 @@
 # Set-up shared by build.sh, demo.sh, test.sh and bench.sh: their usage and arguments, Debian
 # packages, the build folder (BUILD_DIR, else build/), for anything that runs Windows programs an
-# X display and a Wine prefix of our own in a PID namespace of its own, and the Debian 13 root that
-# the second test pass runs Wine 10 from. Source it after setting USAGE (the script's usage text);
-# sourcing it builds, installs and starts nothing.
+# X display and a Wine prefix of our own in a PID namespace of its own, the Debian 13 root that
+# the second test pass runs Wine 10 from, and the qemu-user and Debian 13 arm64 root of the third,
+# the ARM64 pass. Source it after setting USAGE (the script's usage text); sourcing it builds,
+# installs and starts nothing.
 set -euo pipefail
 # The one exit trap: whatever start_windows and start_wine started ends with the shell.
 trap stop_windows EXIT
