@@ -1,6 +1,7 @@
 # Packs the release with a throwaway certificate made here, as a release is signed: the packed DLL
 # carries a valid Authenticode signature, its checksum is of the signed file, the password shows
-# nowhere in the output, and a host still loads the signed DLL and runs a hold with it under Wine.
+# nowhere in the output, and a host (HOST, if given) still loads the signed DLL and runs a hold
+# with it under Wine.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -50,10 +51,13 @@ if(hash STREQUAL built)
   message(FATAL_ERROR "the packed DLL is the unsigned one built")
 endif()
 
-# A host that links the DLL runs a hold with the signed one beside it.
-file(MAKE_DIRECTORY ${WORK_DIR}/host)
-file(COPY ${HOST} ${dll} DESTINATION ${WORK_DIR}/host)
-get_filename_component(host_name ${HOST} NAME)
-run(out ${EMULATOR} ${WORK_DIR}/host/${host_name})
-message(STATUS "signed DLL in a host: ${out}")
+# A host that links the DLL runs a hold with the signed one beside it (HOST, where this side can
+# run one: not for the ARM64 release).
+if(HOST)
+  file(MAKE_DIRECTORY ${WORK_DIR}/host)
+  file(COPY ${HOST} ${dll} DESTINATION ${WORK_DIR}/host)
+  get_filename_component(host_name ${HOST} NAME)
+  run(out ${EMULATOR} ${WORK_DIR}/host/${host_name})
+  message(STATUS "signed DLL in a host: ${out}")
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
