@@ -38,7 +38,7 @@ static const int kTrailMax = 256;
 static Morvanec2DLLExports dll;
 static bool holding;            // between holdMouse and releaseMouse
 static POINT heldClient;        // where the hold began, in client coordinates
-static int steps;               // keystrokes from the library
+static int steps;               // keystrokes from the library for moves, one per move
 static int movesHeld;           // mouse moves of the last hold
 static int endedByKey, endedByFocus;
 static TrailPoint trail[kTrailMax];
@@ -159,7 +159,7 @@ static void Paint(HWND hwnd)
     SetBkMode(dc, TRANSPARENT);
     char lines[5][96];
     snprintf(lines[0], sizeof lines[0], "Press and hold A, move the mouse, then let go of A.");
-    snprintf(lines[1], sizeof lines[1], "hold: %s   keystrokes from the library: %d",
+    snprintf(lines[1], sizeof lines[1], "hold: %s   steps (the library's keystrokes for moves): %d",
              holding ? "ON, cursor hidden" : "off", steps);
     snprintf(lines[2], sizeof lines[2], "+ held point (%ld, %ld): what all %d moves reported", heldClient.x,
              heldClient.y, movesHeld);
@@ -221,8 +221,14 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         if (wParam != 'A')
             break;
         if (IsLibraryKeyDown(lParam)) {
-            steps++;
-            Say("  keystroke A from the library: step %d", steps);
+            // One per retrieved move while A is held; with isHotKeyPressed at 0 the library
+            // announces that A is up, and the key-up that ends the hold follows.
+            if (dll.isHotKeyPressed(0, 0, 0, 0) != 0.0f) {
+                steps++;
+                Say("  keystroke A from the library: step %d", steps);
+            } else {
+                Say("  keystroke A from the library: A is up");
+            }
         } else if (!IsAutoRepeat(lParam) && !holding) {
             StartHold(hwnd);
         }
@@ -271,8 +277,10 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 int main(void)
 {
 #ifdef MORVANEC2DLL_LINKED
-    // Linked against the import library: Windows loaded the DLL before main, from this program's
-    // folder first. Every later load searches that folder and System32 alone.
+    // Linked against the import library: Windows loaded the DLL before main by its standard search,
+    // which takes a copy in the current folder when none is beside this program; ship it beside.
+    // From here on, every load searches this program's folder and System32 alone (README.md,
+    // "Loading safely", has the delay-loaded way, which this call then protects too).
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     dll = Morvanec2DLLExports{disable, enable, holdMouse, init, isHotKeyPressed, releaseMouse};
 #else

@@ -1,7 +1,15 @@
 # Builds the sample host (demo.cpp) against the package it ships in, with the package's CMake
-# config, which this folder's parent holds. With a cross toolchain, as on Linux:
-#   cmake -S sample -B build -DCMAKE_TOOLCHAIN_FILE=your-mingw-w64-toolchain.cmake
-#   cmake --build build        # build/demo.exe, the DLL beside it
+# config, which this folder's parent holds; the DLL goes beside demo.exe. From this folder:
+#   Visual Studio, in a Developer Command Prompt for x64 (build\Release\demo.exe):
+#     cmake -B build -A x64
+#     cmake --build build --config Release
+#   mingw-w64 on Windows, in an MSYS2 UCRT64 or MINGW64 shell (build/demo.exe):
+#     cmake -B build -G "MinGW Makefiles"
+#     cmake --build build
+#   mingw-w64 on Linux, with the toolchain file beside this one (build/demo.exe):
+#     cmake -B build -DCMAKE_TOOLCHAIN_FILE=mingw-w64-x86_64.cmake
+#     cmake --build build
+# The README at the package's top, "Building the sample", says more.
 cmake_minimum_required(VERSION 3.20)
 project(MorvanecSample LANGUAGES CXX)
 # The package's own folder by name: found whatever CMAKE_FIND_ROOT_PATH_MODE_PACKAGE says.

@@ -24,9 +24,10 @@ file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/unpacked/${PACKAGE_NAME} ${WORK_DIR
 list(SORT files)
 # GNU_IMPORT_LIBRARY: the GNU toolchain's build also ships the GNU import library. PDBUTIL: the
 # packed DLL is the MSVC-ABI one, with its PDB beside it, which llvm-pdbutil reads.
-set(want LICENSE README.md bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256 include/Morvanec2DLL.h
+set(want LICENSE README.md bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256 bin/SIGNATURE.txt include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
-         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp)
+         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
+         sample/mingw-w64-x86_64.cmake)
 if(GNU_IMPORT_LIBRARY)
   list(APPEND want lib/libMorvanec2DLLx64.dll.a)
 endif()

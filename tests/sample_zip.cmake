@@ -1,9 +1,9 @@
 # The release zip's sample host, built from the unpacked zip alone and run under Wine with real
-# input: packs the build with CPack into WORK_DIR and unpacks it; builds sample/ with the zip's
-# own CMake project under a toolchain that finds packages in the target root only, as usual cross
-# toolchains do; builds it twice more with the demo's scripted run (tests/sample_zip: through
-# find_package, and through the import library; the scripted run with the repository's hostkit/,
-# which the zip does not hold) and runs both to a PASS.
+# input: packs the build with CPack into WORK_DIR and unpacks it; builds sample/ by the commands
+# the host guide gives, with the zip's own CMake project and toolchain file (which finds packages
+# in the target root only, as usual cross toolchains do); builds it twice more with the demo's
+# scripted run (tests/sample_zip: through find_package, and through the import library; the
+# scripted run with the repository's hostkit/, which the zip does not hold) and runs both to a PASS.
 file(REMOVE_RECURSE ${WORK_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 run(${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR})
@@ -11,12 +11,12 @@ file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
 run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${PACKAGE_NAME}.zip)
 set(package ${WORK_DIR}/unpacked/${PACKAGE_NAME})
 
-# The zip alone: its sample/CMakeLists.txt.
-run(${CMAKE_COMMAND} -S ${package}/sample -B ${WORK_DIR}/sample -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
-    -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY)
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/sample)
+# The zip alone, by the host guide's commands for a cross build: from sample/, its CMakeLists.txt
+# and the toolchain file beside it.
+run(${CMAKE_COMMAND} -E chdir ${package}/sample ${CMAKE_COMMAND} -B build -DCMAKE_TOOLCHAIN_FILE=mingw-w64-x86_64.cmake)
+run(${CMAKE_COMMAND} -E chdir ${package}/sample ${CMAKE_COMMAND} --build build)
 foreach(file demo.exe Morvanec2DLLx64.dll)
-  if(NOT EXISTS ${WORK_DIR}/sample/${file})
+  if(NOT EXISTS ${package}/sample/build/${file})
     message(FATAL_ERROR "the zip's sample project made no ${file}")
   endif()
 endforeach()

@@ -1,7 +1,7 @@
 # Packs the release with a throwaway certificate made here, as a release is signed: the packed DLL
-# carries a valid Authenticode signature, its checksum is of the signed file, the password shows
-# nowhere in the output, and a host (HOST, if given) still loads the signed DLL and runs a hold
-# with it under Wine.
+# carries a valid Authenticode signature, bin/SIGNATURE.txt names its signer, its checksum is of
+# the signed file, the password shows nowhere in the output, and a host (HOST, if given) still
+# loads the signed DLL and runs a hold with it under Wine.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -45,6 +45,11 @@ file(SHA256 ${dll} hash)
 file(READ ${dll}.sha256 line)
 if(NOT line STREQUAL "${hash}  Morvanec2DLLx64.dll\n")
   message(FATAL_ERROR "the checksum file is not of the signed DLL: ${line}")
+endif()
+# The zip says so beside the DLL, and names the signer by the certificate's subject.
+file(READ ${WORK_DIR}/unpacked/${PACKAGE_NAME}/bin/SIGNATURE.txt status)
+if(NOT status MATCHES "^Morvanec2DLLx64.dll is signed: Authenticode, SHA-256.\nSigner \\(certificate subject\\): /CN=Morvanec2DLL test signer\n$")
+  message(FATAL_ERROR "bin/SIGNATURE.txt does not name the signer:\n${status}")
 endif()
 file(SHA256 ${BUILT} built)
 if(hash STREQUAL built)
