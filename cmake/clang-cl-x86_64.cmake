@@ -50,7 +50,7 @@ set(CMAKE_RC_STANDARD_INCLUDE_DIRECTORIES ${mingw_include})
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "Libraries linked into every C program")
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "Libraries linked into every C++ program")
 foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "/LIBPATH:${MORVANEC_CLANG_CL_DIR}/lib")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "/LIBPATH:\"${MORVANEC_CLANG_CL_DIR}/lib\"")
 endforeach()
 # A test program would need the C runtime's start-up code: compiler checks build a library.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

@@ -63,6 +63,7 @@ no_arguments() {
 #   tests    GoogleTest, debootstrap (the Debian 13 root of the Wine 10 pass), npm (the Windows
 #            Node.js of the scripting-host test), osslsigncode and openssl (the signing test),
 #            xrandr (the monitor tests)
+#   release  zip (the release zip's packing), osslsigncode (a signed DLL's signature taken off)
 need_packages() {
     local missing=() need
     for need in "$@"; do
@@ -87,6 +88,10 @@ need_packages() {
             { command -v osslsigncode && command -v openssl; } >/dev/null || missing+=(osslsigncode openssl)
             # The monitor and DPI tests lay out their monitors with xrandr.
             command -v xrandr >/dev/null || missing+=(x11-xserver-utils)
+            ;;
+        release)
+            command -v zip >/dev/null || missing+=(zip)
+            command -v osslsigncode >/dev/null || missing+=(osslsigncode)
             ;;
         *) echo "need_packages: no such need: $need" >&2; exit 2 ;;
         esac

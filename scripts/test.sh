@@ -11,7 +11,7 @@ ARM64 build's tests under Wine 10 for arm64 from a Debian 13 arm64 root made onc
                 --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,
                 --rerun-failed, --stop-on-failure; anything after -- goes to CTest as it is
 Installs with apt-get what it lacks: mingw-w64, Wine, Xvfb, xdotool, CMake, bubblewrap, LLVM 16,
-GoogleTest, debootstrap, npm, osslsigncode, openssl, x11-xserver-utils."
+GoogleTest, debootstrap, npm, osslsigncode, openssl, x11-xserver-utils, zip."
 . "$(dirname "$0")/env.sh"
 
 passes=(8 10 arm64)
@@ -40,7 +40,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-need_packages windows xvfb xdotool msvc tests
+need_packages windows xvfb xdotool msvc tests release
 need_node_win
 # The Debian 13 arm64 root is minutes of emulated work (qemu, from the Debian 13 root): when it is
 # missing, it is made in the background at the lowest priority while the build and the x64 passes

@@ -1,4 +1,7 @@
-# Packs the install layout with CPack into WORK_DIR and checks what a host developer unpacks.
+# Packs the install layout with CPack into WORK_DIR and checks what a host developer unpacks, and
+# that the zip depends on its contents alone: entries in path order, each with the source's time
+# (SOURCE_DATE_EPOCH, else the commit's time in RECORD), permissions rw-r--r-- and no extra fields;
+# its checksum beside it; SOURCE.txt naming the version and commit that the build recorded.
 file(REMOVE_RECURSE ${WORK_DIR})
 # Unsigned, whatever certificate the environment names: the DLL packed is the DLL built.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MORVANEC_SIGN_PFX --unset=MORVANEC_SIGN_PASSWORD_FILE
@@ -24,7 +27,8 @@ file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/unpacked/${PACKAGE_NAME} ${WORK_DIR
 list(SORT files)
 # GNU_IMPORT_LIBRARY: the GNU toolchain's build also ships the GNU import library. PDBUTIL: the
 # packed DLL is the MSVC-ABI one, with its PDB beside it, which llvm-pdbutil reads.
-set(want LICENSE README.md bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256 bin/SIGNATURE.txt include/Morvanec2DLL.h
+set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256
+         bin/SIGNATURE.txt include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
          lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
          sample/mingw-w64-x86_64.cmake)
@@ -56,6 +60,92 @@ endif()
 file(SHA256 ${BUILT} built)
 if(NOT hash STREQUAL built)
   message(FATAL_ERROR "the packed DLL is not the one built")
+endif()
+
+# The zip's checksum beside it, as sha256sum -c reads it there.
+file(SHA256 ${zip} zip_hash)
+file(READ ${zip}.sha256 line)
+if(NOT line STREQUAL "${zip_hash}  ${PACKAGE_NAME}.zip\n")
+  message(FATAL_ERROR "the checksum beside the zip does not match it: ${line}")
+endif()
+
+# The record of the source: the version the zip is named for, the commit and time the build recorded.
+include(${RECORD})
+set(epoch ${MORVANEC_COMMIT_TIME})
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch $ENV{SOURCE_DATE_EPOCH})
+endif()
+file(STRINGS ${WORK_DIR}/unpacked/${PACKAGE_NAME}/SOURCE.txt record REGEX "^[a-z ]+: ")
+string(REGEX MATCH "-([0-9.]+)-[a-z0-9]+$" version "${PACKAGE_NAME}")
+set(want_record "version: ${CMAKE_MATCH_1}" "commit: ${MORVANEC_COMMIT}")
+list(GET record 0 1 got_record)
+list(GET record 2 source_date)
+if(NOT got_record STREQUAL want_record OR NOT source_date MATCHES "^source date: ${epoch} ")
+  message(FATAL_ERROR "SOURCE.txt says:\n  ${record}\nexpected:\n  ${want_record};source date: ${epoch}")
+endif()
+
+# Each entry as the central directory of the zip gives it (the numbers little-endian): its name in
+# order, then in the local header too, no extra field; the DOS time of the epoch, in UTC; the Unix
+# permissions rw-r--r-- of a plain file.
+file(READ ${zip} bytes HEX)
+# The little-endian number of COUNT bytes at byte OFFSET of the zip.
+function(number out offset count)
+  set(value 0)
+  math(EXPR last "${offset} + ${count} - 1")
+  foreach(i RANGE ${last} ${offset} -1)
+    math(EXPR at "${i} * 2")
+    string(SUBSTRING "${bytes}" ${at} 2 byte)
+    math(EXPR value "(${value} << 8) + 0x${byte}")
+  endforeach()
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+foreach(field Y m d H M S)
+  string(TIMESTAMP ${field} "%${field}" UTC)
+  math(EXPR ${field} "${${field}}")  # without leading zeros
+endforeach()
+math(EXPR want_time "(${H} << 11) | (${M} << 5) | (${S} / 2)")
+math(EXPR want_date "((${Y} - 1980) << 9) | (${m} << 5) | ${d}")
+string(FIND "${bytes}" "504b0506" end REVERSE)
+math(EXPR end "${end} / 2")
+math(EXPR at "${end} + 10")
+number(count ${at} 2)
+math(EXPR at "${end} + 16")
+number(at ${at} 4)
+set(names)
+foreach(i RANGE 1 ${count})
+  math(EXPR field "${at} + 12")
+  number(time ${field} 2)
+  math(EXPR field "${at} + 14")
+  number(date ${field} 2)
+  math(EXPR field "${at} + 28")
+  number(name_length ${field} 2)
+  math(EXPR field "${at} + 30")
+  number(extra ${field} 2)
+  math(EXPR field "${at} + 32")
+  number(comment ${field} 2)
+  math(EXPR field "${at} + 38")
+  number(attributes ${field} 4)
+  math(EXPR field "${at} + 42")
+  number(local ${field} 4)
+  math(EXPR name_at "(${at} + 46) * 2")
+  math(EXPR name_digits "${name_length} * 2")
+  string(SUBSTRING "${bytes}" ${name_at} ${name_digits} name)
+  math(EXPR field "${local} + 28")
+  number(local_extra ${field} 2)
+  math(EXPR mode "${attributes} >> 16")
+  if(NOT extra EQUAL 0 OR NOT local_extra EQUAL 0 OR NOT time EQUAL want_time OR NOT date EQUAL want_date
+     OR NOT mode EQUAL 33188)  # 0100644
+    message(FATAL_ERROR "zip entry ${i}: extra fields ${extra} and ${local_extra} bytes long, time ${time} "
+                        "date ${date} (expected ${want_time} ${want_date}), mode ${mode} (expected 33188)")
+  endif()
+  list(APPEND names ${name})
+  math(EXPR at "${at} + 46 + ${name_length} + ${extra} + ${comment}")
+endforeach()
+set(sorted ${names})
+list(SORT sorted)
+if(NOT names STREQUAL sorted)
+  message(FATAL_ERROR "the zip's entries are not in the order of their paths")
 endif()
 
 # A debugger takes the PDB only if it is the one the DLL names: same GUID and age as the DLL's

@@ -1,7 +1,8 @@
 # Packs the release with a throwaway certificate made here, as a release is signed: the packed DLL
 # carries a valid Authenticode signature, bin/SIGNATURE.txt names its signer, its checksum is of
-# the signed file, the password shows nowhere in the output, and a host (HOST, if given) still
-# loads the signed DLL and runs a hold with it under Wine.
+# the signed file, the password shows nowhere in the output, taking the signature off gives back
+# the DLL as built, byte for byte, and a host (HOST, if given) still loads the signed DLL and runs
+# a hold with it under Wine.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -54,6 +55,13 @@ endif()
 file(SHA256 ${BUILT} built)
 if(hash STREQUAL built)
   message(FATAL_ERROR "the packed DLL is the unsigned one built")
+endif()
+# The signature is all that signing added: the header's checksum was already the one signing tools
+# write, so the DLL without its signature is the one built.
+run(out ${OSSLSIGNCODE} remove-signature -in ${dll} -out ${WORK_DIR}/unsigned.dll)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/unsigned.dll ${BUILT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the signed DLL with its signature taken off is not the DLL built")
 endif()
 
 # A host that links the DLL runs a hold with the signed one beside it (HOST, where this side can

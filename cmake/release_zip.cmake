@@ -1,0 +1,36 @@
+# CPack's post-build script (CPACK_POST_BUILD_SCRIPTS): makes each zip CPack made again from the
+# staged files with cmake/zip.cmake, after writing into them SOURCE.txt, the record of the source
+# the release is built from that scripts/verify-release.sh reads, and puts each zip's checksum beside
+# the zip. NOTE: CPack's zip gives each entry the file's time and extra fields with the packer's
+# user and group ids. HACK: its zip is replaced here.
+#
+# The source is the one the library's build recorded (CPACK_MORVANEC_SOURCE_RECORD, written by
+# cmake/source_commit.cmake); the entries' time is SOURCE_DATE_EPOCH if the environment sets it,
+# else the commit's time.
+include(${CMAKE_CURRENT_LIST_DIR}/zip.cmake)
+if(NOT EXISTS "${CPACK_MORVANEC_SOURCE_RECORD}")
+  message(FATAL_ERROR "no ${CPACK_MORVANEC_SOURCE_RECORD}: build the library before packing it")
+endif()
+include("${CPACK_MORVANEC_SOURCE_RECORD}")
+set(epoch ${MORVANEC_COMMIT_TIME})
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch $ENV{SOURCE_DATE_EPOCH})
+endif()
+if(NOT epoch MATCHES "^[0-9]+$" OR epoch LESS 315532800)
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is ${epoch}: a zip needs a time from 1980 (315532800) on")
+endif()
+# string(TIMESTAMP) reads SOURCE_DATE_EPOCH for the time it prints.
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+string(TIMESTAMP date "%Y-%m-%d %H:%M:%S UTC" UTC)
+file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/SOURCE.txt"
+"The source this release is built from. The source repository's scripts/verify-release.sh
+rebuilds the release from it and compares every file with this zip's.
+version: ${CPACK_PACKAGE_VERSION}
+commit: ${MORVANEC_COMMIT}
+source date: ${epoch} (${date})
+")
+foreach(zip IN LISTS CPACK_PACKAGE_FILES)
+  morvanec_zip("${CPACK_TEMPORARY_DIRECTORY}" "${zip}" ${epoch})
+  # CPack copies the zip where it was asked to put it; its checksum goes there too.
+  file(COPY "${zip}.sha256" DESTINATION "${CPACK_PACKAGE_DIRECTORY}")
+endforeach()

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+USAGE="usage: scripts/verify-release.sh [-h | --help] [--source DIR] ZIP
+
+Checks a release zip against its source. Reads the version and the commit the zip's SOURCE.txt
+names, and that the DLL's version resource names the same; rebuilds that commit of this
+repository from clean in a temporary folder, with the toolchains and the entry time the release
+was made with; then compares every file of the zip with the rebuilt one, a signed DLL with its
+signature taken off, and the zip itself when it is unsigned. Prints one line per file and a
+verdict, and fails, naming the files, on any difference.
+  --source DIR  rebuild from the files of the work tree DIR, as git lists them, instead of a
+                checkout of the commit (for a release built from changes not committed)
+Installs with apt-get what it lacks: mingw-w64, Wine, CMake, bubblewrap, LLVM 16, zip,
+osslsigncode."
+. "$(dirname "$0")/env.sh"
+
+source=
+zip=
+while [ $# -gt 0 ]; do
+    case $1 in
+    -h | --help) usage; exit 0 ;;
+    --source)
+        [ $# -ge 2 ] || usage_error "--source needs a folder"
+        source=$(realpath "$2")
+        shift 2
+        ;;
+    -*) usage_error "unknown argument: $1" ;;
+    *)
+        [ -z "$zip" ] || usage_error "one zip at a time"
+        zip=$1
+        shift
+        ;;
+    esac
+done
+[ -n "$zip" ] || usage_error "no zip given"
+[ -f "$zip" ] || usage_error "no such file: $zip"
+zip=$(realpath "$zip")
+need_packages windows msvc release
+
+work=$(mktemp -d)
+# The exit trap of env.sh, and the rebuild's folder.
+trap 'rm -rf "$work"; stop_windows' EXIT
+
+# Prints a field of SOURCE.txt ("name: value").
+field() {
+    sed -n "s/^$1: //p" "$given/SOURCE.txt"
+}
+
+# The DLL's version resource as text: its UTF-16 strings with the zero bytes left out.
+resource_text() {
+    tr -d '\000' <"$1"
+}
+
+# Whether a PE file carries a signature: its certificate table (data directory 4) is not empty.
+signed() {
+    local pe
+    pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    [ "$(od -An -tu4 -j$((pe + 24 + 144 + 4)) -N4 "$1" | tr -d ' ')" != 0 ]
+}
+
+# The zip as given, unpacked.
+mkdir "$work/given"
+(cd "$work/given" && cmake -E tar xf "$zip") || { echo "cannot unpack $zip" >&2; exit 1; }
+given=$(echo "$work/given"/*/)
+given=${given%/}
+name=$(basename "$zip")
+[ -f "$given/SOURCE.txt" ] || { echo "$name holds no SOURCE.txt: not a release this script can check" >&2; exit 1; }
+version=$(field version)
+commit=$(field commit)
+epoch=$(field 'source date' | cut -d' ' -f1)
+dll=$given/bin/Morvanec2DLLx64.dll
+echo "$name: version $version, commit $commit, source date $epoch"
+resource_commit=$(resource_text "$dll" | grep -ao 'Built from commit \(unknown\|[0-9a-f]\{40\}\(-modified\)\?\)' | cut -d' ' -f4)
+resource_version=$(resource_text "$dll" | grep -ao 'FileVersion[0-9.]*' | head -n 1)
+if [ "$resource_commit" != "$commit" ] || [ "${resource_version#FileVersion}" != "$version.${resource_version##*.}" ]; then
+    echo "the DLL's version resource names commit '$resource_commit', ${resource_version:-no FileVersion}: not what SOURCE.txt says" >&2
+    exit 1
+fi
+
+# The source: a checkout of the commit, or the given work tree's files.
+if [ -n "$source" ]; then
+    echo "rebuilding from the files of $source"
+    mkdir "$work/source"
+    # A tracked file deleted from the work tree is listed too: only those that are there.
+    (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+        tar --null -T - -cf -) | tar -C "$work/source" -xf -
+else
+    case $commit in
+    unknown | *-modified)
+        echo "$name was built from a source that no commit holds ($commit): give it with --source" >&2
+        exit 1
+        ;;
+    esac
+    git -C "$ROOT" cat-file -e "$commit^{commit}" 2>/dev/null ||
+        { echo "commit $commit is not in $ROOT: fetch it first" >&2; exit 1; }
+    echo "rebuilding commit $commit"
+    git clone -q --no-checkout "$ROOT" "$work/source"
+    git -C "$work/source" checkout -q "$commit"
+fi
+
+# The release as that source builds it: the MSVC-ABI DLL when the zip ships a PDB, else the GNU one.
+msvc=OFF
+[ -f "$given/bin/Morvanec2DLLx64.pdb" ] && msvc=ON
+log=$work/build.log
+if ! { cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$work/source/cmake/mingw-w64-x86_64.cmake" \
+    -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc -DMORVANEC_COMMIT="$commit" &&
+    env -u MORVANEC_SIGN_PFX -u MORVANEC_SIGN_PASSWORD_FILE SOURCE_DATE_EPOCH="$epoch" \
+        cmake --build "$work/build" --target release; } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "the rebuild failed" >&2
+    exit 1
+fi
+[ -f "$work/build/$name" ] || { echo "the rebuild made no $name" >&2; exit 1; }
+mkdir "$work/rebuilt"
+(cd "$work/rebuilt" && cmake -E tar xf "$work/build/$name")
+rebuilt=$work/rebuilt/$(basename "$given")
+
+# Every file of either zip, compared.
+differ=()
+is_signed=
+if signed "$dll"; then
+    is_signed=1
+    osslsigncode remove-signature -in "$dll" -out "$work/unsigned.dll" >/dev/null
+fi
+while IFS= read -r file; do
+    a=$given/$file b=$rebuilt/$file
+    if [ ! -e "$a" ]; then
+        echo "MISSING  $file (the rebuild has it)"
+        differ+=("$file")
+    elif [ ! -e "$b" ]; then
+        echo "EXTRA    $file (the rebuild has none)"
+        differ+=("$file")
+    elif [ -n "$is_signed" ] && [ "$file" = bin/Morvanec2DLLx64.dll ]; then
+        if cmp -s "$work/unsigned.dll" "$b"; then
+            echo "same     $file (signed; the same without its signature)"
+        else
+            echo "DIFFERS  $file (signed; differs even without its signature)"
+            differ+=("$file")
+        fi
+    elif [ -n "$is_signed" ] && [ "$file" = bin/Morvanec2DLLx64.dll.sha256 ]; then
+        if (cd "$given/bin" && sha256sum -c --status Morvanec2DLLx64.dll.sha256); then
+            echo "same     $file (of the signed DLL: it matches)"
+        else
+            echo "DIFFERS  $file (does not match the signed DLL)"
+            differ+=("$file")
+        fi
+    elif [ -n "$is_signed" ] && [ "$file" = bin/SIGNATURE.txt ]; then
+        # A rebuild is unsigned: the signer that the file names must be the one the signature names.
+        signer=$(sed -n 's/^Signer (certificate subject): //p' "$a")
+        if [ -n "$signer" ] && osslsigncode verify -in "$dll" 2>&1 | grep -qF "Subject: $signer"; then
+            echo "same     $file (names the signature's signer: $signer)"
+        else
+            echo "DIFFERS  $file (does not name the signature's signer)"
+            differ+=("$file")
+        fi
+    elif cmp -s "$a" "$b"; then
+        echo "same     $file"
+    else
+        echo "DIFFERS  $file"
+        differ+=("$file")
+    fi
+done < <( (cd "$given" && find . -type f; cd "$rebuilt" && find . -type f) | sed 's|^\./||' | LC_ALL=C sort -u)
+
+if [ -z "$is_signed" ] && [ ${#differ[@]} -eq 0 ]; then
+    if cmp -s "$zip" "$work/build/$name"; then
+        echo "same     $name itself"
+    else
+        echo "DIFFERS  $name itself (its files are the same: their order, times or attributes differ)"
+        differ+=("$name")
+    fi
+fi
+if [ ${#differ[@]} -gt 0 ]; then
+    echo "FAILED: $name is not what commit $commit builds: ${differ[*]}"
+    exit 1
+fi
+echo "VERIFIED: $name is what commit $commit builds, file for file"
