@@ -119,8 +119,9 @@ static __inline const char *Morvanec2DLLLoadExports(HMODULE module, Morvanec2DLL
    never from the current folder or PATH, and resolves its six exports by name. Returns NULL when
    the DLL and every export were found, with the DLL's handle in *module (if module is not NULL)
    for FreeLibrary. Else returns what was missing, with *module NULL: "Morvanec2DLLx64.dll" when
-   the DLL did not load (GetLastError says why; 126: not beside the program), or the name of the
-   first export not found (the DLL is then unloaded again). */
+   the DLL did not load (GetLastError says why; 126: not beside the program; 193: built for the
+   other architecture, x64 or ARM64), or the name of the first export not found (the DLL is then
+   unloaded again). */
 static __inline const char *Morvanec2DLLLoad(Morvanec2DLLExports *exports, HMODULE *module)
 {
     /* LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32, by value for headers

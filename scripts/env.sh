@@ -1,8 +1,9 @@
 # Set-up shared by build.sh, demo.sh, test.sh and bench.sh: their usage and arguments, Debian
 # packages, the build folder (BUILD_DIR, else build/), for anything that runs Windows programs an
-# X display and a Wine prefix of our own in a PID namespace of its own, and the Debian 13 root that
-# the second test pass runs Wine 10 from. Source it after setting USAGE (the script's usage text);
-# sourcing it builds, installs and starts nothing.
+# X display and a Wine prefix of our own in a PID namespace of its own, the Debian 13 root that
+# the second test pass runs Wine 10 from, and the qemu-user and Debian 13 arm64 root of the third,
+# the ARM64 pass. Source it after setting USAGE (the script's usage text); sourcing it builds,
+# installs and starts nothing.
 set -euo pipefail
 # The one exit trap: whatever start_windows and start_wine started ends with the shell.
 trap stop_windows EXIT
@@ -15,6 +16,14 @@ DEBIAN13=$CACHE/debian13
 # What the Wine 10 pass runs inside that root: Wine, a display, XTest input for the real-input
 # tests, and CTest; for the monitor and DPI tests Xorg with the dummy driver, and xrandr.
 DEBIAN13_PACKAGES=wine,wine64,xvfb,xdotool,cmake,xserver-xorg-core,xserver-xorg-video-dummy,x11-xserver-utils
+# The third pass's Win32 for ARM64: Wine for arm64 in a Debian 13 arm64 root, run by Debian 13's
+# qemu-user, unpacked from its package into the cache (nothing installed on this machine). CTest
+# runs inside the root, as in the Wine 10 pass; Xvfb and xdotool as there.
+DEBIAN13_ARM64=$CACHE/debian13-arm64
+DEBIAN13_ARM64_PACKAGES=wine,wine64,xvfb,xdotool,cmake
+QEMU_USER=$CACHE/qemu-user
+# The name of our binfmt_misc entry, which hands aarch64 ELF programs to that qemu.
+BINFMT_AARCH64=morvanec-aarch64
 # A Windows Node.js and koffi from the npm registry, pinned, for the scripting-host test.
 NODE_WIN_VERSION=20.18.0
 KOFFI_VERSION=2.16.3
@@ -223,13 +232,13 @@ stop_windows() {
     XVFB_PID=
 }
 
-# One test pass with the Wine found on PATH: its own display and prefix, the Wine version, then
-# CTest with the given arguments. $1 tags the prefix (see start_windows); the rest go to CTest.
+# One test pass with the Wine found on PATH: its own display and prefix, the Wine version (and
+# PASS_ARCH, the architecture, when set), then CTest with the given arguments. $1 tags the prefix (see start_windows); the rest go to CTest.
 # It stops its display and wineserver when its shell exits: run it in a shell of its own.
 ctest_pass() {
     start_windows "$1"
     shift
-    echo "== $(wine --version 2>/dev/null)"
+    echo "== $(wine --version 2>/dev/null)${PASS_ARCH:+ $PASS_ARCH}"
     cd "$BUILD"
     ctest --output-on-failure --timeout 120 "$@"
 }
@@ -287,4 +296,82 @@ ctest_pass_debian13() {
         --ro-bind "$cmake_root" "$cmake_root" --ro-bind "$ROOT" "$ROOT" --bind "$BUILD" "$BUILD" \
         --ro-bind-try "$NODE_WIN" "$NODE_WIN" --unshare-net -- \
         ctest_pass 10 -LE "^(build|node)$" "$@"
+}
+
+# Fetches Debian 13's qemu-user (10.0, statically linked) once and unpacks it into the cache: apt
+# inside the Debian 13 root downloads it, dpkg -x unpacks it, nothing is installed.
+# NOTE: Debian 12's qemu-user-static (7.2) runs apt and dpkg for arm64 but spins forever in Wine's
+# wineboot; 10.0 runs Wine (with QEMU_CPU, see ctest_pass_arm64).
+need_qemu_user() {
+    [ -d "$QEMU_USER" ] && return
+    need_debian13
+    local tmp=$QEMU_USER.tmp
+    echo "fetching Debian 13's qemu-user for the ARM64 pass once, into $QEMU_USER"
+    rm -rf --one-file-system "$tmp"
+    mkdir -p "$tmp/deb"
+    # The download folder open to apt's download user (_apt), as in need_xorg_dummy.
+    chmod 777 "$tmp/deb"
+    if ! bwrap --bind "$DEBIAN13" / --proc /proc --dev /dev --perms 1777 --tmpfs /tmp --bind "$tmp/deb" /deb \
+        --ro-bind /etc/resolv.conf /etc/resolv.conf --unshare-pid --die-with-parent --cap-add ALL \
+        /usr/bin/env PATH=/usr/sbin:/usr/bin:/sbin:/bin /bin/sh -c \
+        'apt-get update -qq && cd /deb && apt-get download -qq qemu-user' >"$tmp/apt.log" 2>&1; then
+        cat "$tmp/apt.log" >&2
+        echo "fetching qemu-user failed" >&2
+        exit 1
+    fi
+    dpkg -x "$tmp"/deb/qemu-user_*.deb "$tmp"
+    # Only the aarch64 emulator of its many is used: 0.4 GB less.
+    find "$tmp/usr/bin" -type f ! -name qemu-aarch64 -delete
+    rm -rf "$tmp/deb" "$tmp/apt.log"
+    mv "$tmp" "$QEMU_USER"
+}
+
+# Hands aarch64 ELF programs to the cached qemu-aarch64 (binfmt_misc; the magic and mask are
+# those of Debian's qemu-user-binfmt). The F flag opens the interpreter now, so that it runs in a
+# root that does not hold it, and goes on running if its file is deleted: an entry of ours with it
+# is kept whichever cache it came from (other clones may be using it).
+need_binfmt_aarch64() {
+    need_qemu_user
+    local qemu=$QEMU_USER/usr/bin/qemu-aarch64 entry=/proc/sys/fs/binfmt_misc/$BINFMT_AARCH64
+    [ -e /proc/sys/fs/binfmt_misc/register ] ||
+        mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+    if [ -e "$entry" ]; then
+        grep -qx 'flags: F' "$entry" && return
+        echo -1 >"$entry"
+    fi
+    local magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00'
+    local mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+    echo ":$BINFMT_AARCH64:M::$magic:$mask:$qemu:F" >/proc/sys/fs/binfmt_misc/register
+}
+
+# Makes the Debian 13 arm64 root once, as need_debian13 does, with every program in it run by
+# qemu: about ten minutes.
+need_debian13_arm64() {
+    [ -d "$DEBIAN13_ARM64" ] && return
+    need_binfmt_aarch64
+    local tmp=$DEBIAN13_ARM64.tmp mirror
+    mirror=$(apt_mirror)
+    echo "making the Debian 13 arm64 root for the ARM64 pass once, in $DEBIAN13_ARM64 (about ten minutes; log: $DEBIAN13_ARM64.log)"
+    rm -rf --one-file-system "$tmp"
+    if ! debootstrap --arch=arm64 --variant=minbase --include="$DEBIAN13_ARM64_PACKAGES" trixie "$tmp" "$mirror" \
+        >"$DEBIAN13_ARM64.log" 2>&1; then
+        tail -n 20 "$DEBIAN13_ARM64.log" >&2
+        echo "debootstrap failed; the whole log is $DEBIAN13_ARM64.log" >&2
+        exit 1
+    fi
+    mv "$tmp" "$DEBIAN13_ARM64"
+}
+
+# The ARM64 pass: the ARM64 build's tests (arm64/build, tests/arm64/), run inside the Debian 13
+# arm64 root by qemu, as the Wine 10 pass runs its own: its CTest, Xvfb, xdotool and Wine for arm64,
+# with a prefix of its own (arm64/build/wineprefix-arm64) and the same persistent wineserver.
+# NOTE: with qemu's default CPU model Wine for arm64 loops on illegal instructions and overflows
+# its stack; with an ARMv8.0 CPU (QEMU_CPU=cortex-a72) it runs. A program start costs seconds.
+ctest_pass_arm64() {
+    local cmake_root
+    cmake_root=$(sed -n 's/^CMAKE_ROOT:INTERNAL=//p' "$BUILD/arm64/build/CMakeCache.txt")
+    QEMU_CPU=cortex-a72 PASS_ARCH=arm64 BUILD_DIR=$BUILD/arm64/build \
+        in_own_pids --bind "$DEBIAN13_ARM64" / --proc /proc --dev /dev --tmpfs /dev/shm --tmpfs /tmp \
+        --ro-bind "$cmake_root" "$cmake_root" --ro-bind "$ROOT" "$ROOT" --bind "$BUILD" "$BUILD" --unshare-net -- \
+        ctest_pass arm64 "$@"
 }

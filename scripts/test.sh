@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-USAGE="usage: scripts/test.sh [-h | --help] [--wine 8|10] [CTest options] [-- CTest arguments]
+USAGE="usage: scripts/test.sh [-h | --help] [--wine 8|10|arm64] [CTest options] [-- CTest arguments]
 
-Builds everything under build/ (or \$BUILD_DIR) and runs every test with CTest twice, each pass
-on a private X display with a Wine prefix of its own: under this machine's Wine (Debian 12: 8.0),
-then under Wine 10 from a Debian 13 root made once in ~/.cache/morvanec/debian13.
-  --wine 8|10   run that pass alone
+Builds everything under build/ (or \$BUILD_DIR) and runs every test with CTest in three passes,
+each on a private X display with a Wine prefix of its own: under this machine's Wine (Debian 12:
+8.0), then under Wine 10 from a Debian 13 root made once in ~/.cache/morvanec/debian13, then the
+ARM64 build's tests under Wine 10 for arm64 from a Debian 13 arm64 root made once in
+~/.cache/morvanec/debian13-arm64, run by qemu-user (Debian 13's, unpacked into the cache).
+  --wine 8|10|arm64   run that pass alone
   CTest options passed on: -R REGEX, -E REGEX, -L LABEL, -LE LABEL, -I RANGE, -jN or -j N,
                 --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,
                 --rerun-failed, --stop-on-failure; anything after -- goes to CTest as it is
@@ -12,15 +14,15 @@ Installs with apt-get what it lacks: mingw-w64, Wine, Xvfb, xdotool, CMake, bubb
 GoogleTest, debootstrap, npm, osslsigncode, openssl, x11-xserver-utils, zip."
 . "$(dirname "$0")/env.sh"
 
-passes=(8 10)
+passes=(8 10 arm64)
 ctest_args=()
 while [ $# -gt 0 ]; do
     case $1 in
     -h | --help) usage; exit 0 ;;
     --wine)
         case "${2:-}" in
-        8 | 10) passes=("$2") ;;
-        *) usage_error "--wine takes 8 or 10" ;;
+        8 | 10 | arm64) passes=("$2") ;;
+        *) usage_error "--wine takes 8, 10 or arm64" ;;
         esac
         shift 2
         ;;
@@ -40,6 +42,17 @@ done
 
 need_packages windows xvfb xdotool msvc tests release
 need_node_win
+# The Debian 13 arm64 root is minutes of emulated work (qemu, from the Debian 13 root): when it is
+# missing, it is made in the background at the lowest priority while the build and the x64 passes
+# run, which leave the processors idle most of the time.
+arm64_root=
+if [[ " ${passes[*]} " == *" arm64 "* ]]; then
+    need_binfmt_aarch64
+    if [ ! -d "$DEBIAN13_ARM64" ]; then
+        nice -n 19 bash -c '. "$0/scripts/env.sh"; need_debian13_arm64' "$ROOT" &
+        arm64_root=$!
+    fi
+fi
 build_all
 if [[ " ${passes[*]} " == *" 8 "* ]]; then need_xorg_dummy; fi
 if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; need_debian13_packages; fi
@@ -48,10 +61,17 @@ if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; need_debian13_package
 # fails if any did, and its last lines stay those of the last CTest run.
 status=0
 for pass in "${passes[@]}"; do
-    if [ "$pass" = 8 ]; then
-        ctest_pass_debian12 "${ctest_args[@]}" || status=1
-    else
-        ctest_pass_debian13 "${ctest_args[@]}" || status=1
-    fi
+    case $pass in
+    8) ctest_pass_debian12 "${ctest_args[@]}" || status=1 ;;
+    10) ctest_pass_debian13 "${ctest_args[@]}" || status=1 ;;
+    arm64)
+        if [ -n "$arm64_root" ] && ! wait "$arm64_root"; then
+            echo "no Debian 13 arm64 root: the ARM64 pass cannot run" >&2
+            status=1
+            continue
+        fi
+        ctest_pass_arm64 "${ctest_args[@]}" || status=1
+        ;;
+    esac
 done
 exit $status

@@ -1,8 +1,8 @@
 # Packs the release with a throwaway certificate made here, as a release is signed: the packed DLL
 # carries a valid Authenticode signature, bin/SIGNATURE.txt names its signer, its checksum is of
 # the signed file, the password shows nowhere in the output, taking the signature off gives back
-# the DLL as built, byte for byte, scripts/verify-release.sh verifies the release, and a host
-# still loads the signed DLL and runs a hold with it under Wine.
+# the DLL as built, byte for byte, scripts/verify-release.sh verifies the release (SOURCE_DIR, if
+# given), and a host (HOST, if given) still loads the signed DLL and runs a hold with it under Wine.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -66,16 +66,21 @@ endif()
 
 # scripts/verify-release.sh takes a signed release for what this source builds: the DLL without its
 # signature, and the signer that bin/SIGNATURE.txt names, checked against the signature's.
-run(out bash ${SOURCE_DIR}/scripts/verify-release.sh --source ${SOURCE_DIR} ${WORK_DIR}/out/${PACKAGE_NAME}.zip)
-if(NOT out MATCHES "\nsame     bin/SIGNATURE.txt \\(names the signature's signer: /CN=Morvanec2DLL test signer\\)\n"
-   OR NOT out MATCHES "\nVERIFIED: ")
-  message(FATAL_ERROR "verify-release.sh did not verify the signed release:\n${out}")
+if(SOURCE_DIR)
+  run(out bash ${SOURCE_DIR}/scripts/verify-release.sh --source ${SOURCE_DIR} ${WORK_DIR}/out/${PACKAGE_NAME}.zip)
+  if(NOT out MATCHES "\nsame     bin/SIGNATURE.txt \\(names the signature's signer: /CN=Morvanec2DLL test signer\\)\n"
+     OR NOT out MATCHES "\nVERIFIED: ")
+    message(FATAL_ERROR "verify-release.sh did not verify the signed release:\n${out}")
+  endif()
 endif()
 
-# A host that links the DLL runs a hold with the signed one beside it.
-file(MAKE_DIRECTORY ${WORK_DIR}/host)
-file(COPY ${HOST} ${dll} DESTINATION ${WORK_DIR}/host)
-get_filename_component(host_name ${HOST} NAME)
-run(out ${EMULATOR} ${WORK_DIR}/host/${host_name})
-message(STATUS "signed DLL in a host: ${out}")
+# A host that links the DLL runs a hold with the signed one beside it (HOST, where this side can
+# run one: not for the ARM64 release).
+if(HOST)
+  file(MAKE_DIRECTORY ${WORK_DIR}/host)
+  file(COPY ${HOST} ${dll} DESTINATION ${WORK_DIR}/host)
+  get_filename_component(host_name ${HOST} NAME)
+  run(out ${EMULATOR} ${WORK_DIR}/host/${host_name})
+  message(STATUS "signed DLL in a host: ${out}")
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
