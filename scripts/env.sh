@@ -233,7 +233,8 @@ stop_windows() {
 }
 
 # One test pass with the Wine found on PATH: its own display and prefix, the Wine version (and
-# PASS_ARCH, the architecture, when set), then CTest with the given arguments. $1 tags the prefix (see start_windows); the rest go to CTest.
+# PASS_ARCH, the architecture, when set), then CTest with the given arguments. $1 tags the prefix
+# (see start_windows); the rest go to CTest.
 # It stops its display and wineserver when its shell exits: run it in a shell of its own.
 ctest_pass() {
     start_windows "$1"
