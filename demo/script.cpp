@@ -204,8 +204,8 @@ static int Verdict(const KeyHold &key, const FocusHold &focus, int counterBefore
                 "the key-up of A went to the other window, not to the host");
     if (shot)
         ok &= Check(key.saved, "a picture of the window during the first hold was saved");
-    printf("%s: %d moves held at (%ld, %ld), %d steps; holds ended by letting go of A and by a click on another "
-           "window; auto-repeat key-downs ignored: %d\n",
+    printf("%s: %d moves held at (%ld, %ld), %d keystrokes from the library (one per move, one when A went "
+           "up); holds ended by letting go of A and by a click on another window; auto-repeat key-downs ignored: %d\n",
            ok ? "PASS" : "FAIL", key.moves, seen.heldClient.x, seen.heldClient.y, seen.steps, seen.repeats);
     fflush(stdout);
     return ok ? 0 : 1;
