@@ -259,23 +259,29 @@ apt_mirror() {
     echo "$uri"
 }
 
-# Makes the Debian 13 root once. It is built beside its final name and renamed only when
-# complete, so that an interrupted run is never taken for a ready root.
-need_debian13() {
-    [ -d "$DEBIAN13" ] && return
-    local tmp=$DEBIAN13.tmp mirror
+# Makes a Debian 13 root once: debootstrap into $1 of the packages $2 (comma-separated), what it
+# is for said as $3, more debootstrap options after them. It is built beside its final name and
+# renamed only when complete, so that an interrupted run is never taken for a ready root.
+make_debian13_root() {
+    local root=$1 packages=$2 what=$3 tmp=$1.tmp mirror
+    shift 3
+    [ -d "$root" ] && return
     mirror=$(apt_mirror)
-    echo "making the Debian 13 root for the Wine 10 pass once, in $DEBIAN13 (a few minutes; log: $DEBIAN13.log)"
+    echo "making $what once, in $root (log: $root.log)"
     mkdir -p "$CACHE"
     # --one-file-system: never into a /proc or /sys that an interrupted debootstrap left mounted.
     rm -rf --one-file-system "$tmp"
-    if ! debootstrap --variant=minbase --include="$DEBIAN13_PACKAGES" trixie "$tmp" "$mirror" \
-        >"$DEBIAN13.log" 2>&1; then
-        tail -n 20 "$DEBIAN13.log" >&2
-        echo "debootstrap failed; the whole log is $DEBIAN13.log" >&2
+    if ! debootstrap "$@" --variant=minbase --include="$packages" trixie "$tmp" "$mirror" >"$root.log" 2>&1; then
+        tail -n 20 "$root.log" >&2
+        echo "debootstrap failed; the whole log is $root.log" >&2
         exit 1
     fi
-    mv "$tmp" "$DEBIAN13"
+    mv "$tmp" "$root"
+}
+
+# The Debian 13 root of the Wine 10 pass.
+need_debian13() {
+    make_debian13_root "$DEBIAN13" "$DEBIAN13_PACKAGES" "the Debian 13 root for the Wine 10 pass (a few minutes)"
 }
 
 # The Wine 8 pass: this machine's Wine, in a shell and a PID namespace of its own.
@@ -345,22 +351,12 @@ need_binfmt_aarch64() {
     echo ":$BINFMT_AARCH64:M::$magic:$mask:$qemu:F" >/proc/sys/fs/binfmt_misc/register
 }
 
-# Makes the Debian 13 arm64 root once, as need_debian13 does, with every program in it run by
-# qemu: about ten minutes.
+# The Debian 13 arm64 root of the ARM64 pass, every program in it run by qemu while it is made.
 need_debian13_arm64() {
     [ -d "$DEBIAN13_ARM64" ] && return
     need_binfmt_aarch64
-    local tmp=$DEBIAN13_ARM64.tmp mirror
-    mirror=$(apt_mirror)
-    echo "making the Debian 13 arm64 root for the ARM64 pass once, in $DEBIAN13_ARM64 (about ten minutes; log: $DEBIAN13_ARM64.log)"
-    rm -rf --one-file-system "$tmp"
-    if ! debootstrap --arch=arm64 --variant=minbase --include="$DEBIAN13_ARM64_PACKAGES" trixie "$tmp" "$mirror" \
-        >"$DEBIAN13_ARM64.log" 2>&1; then
-        tail -n 20 "$DEBIAN13_ARM64.log" >&2
-        echo "debootstrap failed; the whole log is $DEBIAN13_ARM64.log" >&2
-        exit 1
-    fi
-    mv "$tmp" "$DEBIAN13_ARM64"
+    make_debian13_root "$DEBIAN13_ARM64" "$DEBIAN13_ARM64_PACKAGES" \
+        "the Debian 13 arm64 root for the ARM64 pass (about ten minutes)" --arch=arm64
 }
 
 # The ARM64 pass: the ARM64 build's tests (arm64/build, tests/arm64/), run inside the Debian 13
