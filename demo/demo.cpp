@@ -301,7 +301,9 @@ int main(void)
     HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Morvanec2DLLx64 demo: hold A and move the mouse",
                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 640, 480, NULL, NULL, wc.hInstance, NULL);
     if (!hwnd) {
-        fprintf(stderr, "cannot create the window\n");
+        // Error 0 means no error was set: under Wine, no window system to draw on (the X display
+        // could not be opened).
+        fprintf(stderr, "cannot create the window (error %lu)\n", GetLastError());
         return 2;
     }
 
