@@ -16,4 +16,4 @@ for count in "$@"; do
 done
 need_packages windows xvfb msvc
 build_targets --msvc morvanec_bench
-in_own_pids on_display "" wine "$BUILD/bin/morvanec_bench.exe" "$@"
+on_display "" wine "$BUILD/bin/morvanec_bench.exe" "$@"

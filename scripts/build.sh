@@ -15,5 +15,5 @@ echo "built: $BUILD/bin/Morvanec2DLLx64.dll"
 mkdir -p "$BUILD/demo"
 rm -f "$BUILD/demo/demo-hold.png"
 cd "$BUILD/demo"
-in_own_pids on_display "" wine ../bin/morvanec_demo_script.exe --shot demo-hold.png
+on_display "" wine ../bin/morvanec_demo_script.exe --shot demo-hold.png
 echo "picture of the demo window during the hold: $BUILD/demo/demo-hold.png"

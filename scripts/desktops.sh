@@ -21,7 +21,12 @@ fi
 # Unpacks Xorg and its dummy driver from Debian 12's packages into the cache once. Built beside
 # its final name and renamed when complete, as the Debian 13 root is.
 need_xorg_dummy() {
-    [ "$MORVANEC_XORG_ROOT" = / ] || [ -d "$XORG_DUMMY" ] && return
+    [ "$MORVANEC_XORG_ROOT" = / ] && return
+    with_cache_lock xorg-dummy make_xorg_dummy
+}
+
+make_xorg_dummy() {
+    [ -d "$XORG_DUMMY" ] && return
     local tmp=$XORG_DUMMY.tmp deb
     echo "unpacking Xorg and its dummy video driver for the monitor and DPI tests once, in $XORG_DUMMY"
     rm -rf --one-file-system "$tmp"
@@ -48,6 +53,10 @@ need_xorg_dummy() {
 # before a package joined the list), with apt-get run inside it, with the network. Looks at the
 # root's dpkg database first, so a complete root costs nothing.
 need_debian13_packages() {
+    with_cache_lock debian13 install_debian13_packages
+}
+
+install_debian13_packages() {
     local pkg missing=()
     for pkg in ${DEBIAN13_PACKAGES//,/ }; do
         dpkg-query --admindir="$DEBIAN13/var/lib/dpkg" -W -f='${Status}\n' "$pkg" 2>/dev/null |

@@ -98,9 +98,27 @@ need_packages() {
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "installing: ${missing[*]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+        # Another run installing at the same moment holds dpkg's lock: wait for it, then go on.
+        apt-get -o DPkg::Lock::Timeout=600 update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}" >/dev/null
     fi
+}
+
+# Runs a command holding the lock of the cached environment NAME ($CACHE/NAME.lock): two runs on
+# one cache never make the same environment at once; the second waits, then finds it made. Locks
+# nest in one order only (an environment takes those of the ones it is made from after its own).
+with_cache_lock() {
+    local name=$1
+    shift
+    mkdir -p "$CACHE"
+    (
+        exec 9>>"$CACHE/$name.lock"
+        if ! flock -n 9; then
+            echo "waiting for another run that is making $name in $CACHE"
+            flock 9
+        fi
+        "$@"
+    )
 }
 
 # Configures $BUILD with the mingw-w64 toolchain when it has no cache yet, and again when one of
@@ -164,11 +182,28 @@ in_own_pids() {
     bwrap "${opts[@]}" --unshare-pid --die-with-parent /bin/bash -c '. "$0/scripts/env.sh"; "$@"' "$ROOT" "$@"
 }
 
-# Runs a command with Wine on a private X display (see start_windows; $1 tags the prefix).
+# Runs a command with Wine on a private X display (see start_windows; $1 tags the prefix), in a
+# PID namespace and an X room of its own (in_own_x_room).
 on_display() {
+    in_own_x_room start_windows_and_run "$@"
+}
+
+# start_windows, then the command.
+start_windows_and_run() {
     start_windows "$1"
     shift
     "$@"
+}
+
+# in_own_pids with this machine's file system, in a network namespace of its own and over a folder
+# of X sockets of its own: an X server started there is reached by no client from outside, and
+# none of its clients reaches a server from outside, whatever else runs on the machine.
+# NOTE: an X client connects by the display's abstract socket first and its file in /tmp/.X11-unix
+# after; abstract sockets belong to the network namespace, and a server of another run that has a
+# /tmp of its own but this machine's network would take our display's abstract name. HACK: both
+# made ours.
+in_own_x_room() {
+    in_own_pids --dev-bind / / --proc /proc --unshare-net --perms 1777 --tmpfs /tmp/.X11-unix -- "$@"
 }
 
 # Runs a command with Wine on the display in $DISPLAY (see start_wine; $1 tags the prefix).
@@ -181,6 +216,10 @@ on_this_display() {
 # Fetches node.exe and koffi (its Windows x64 build only) once into the cache, through npm, which
 # checks each package against the registry's integrity hash.
 need_node_win() {
+    with_cache_lock node-win make_node_win
+}
+
+make_node_win() {
     [ -d "$NODE_WIN" ] && return
     local tmp=$NODE_WIN.tmp
     echo "fetching a Windows Node.js $NODE_WIN_VERSION and koffi $KOFFI_VERSION for the scripting-host test, once"
@@ -197,13 +236,24 @@ need_node_win() {
 
 # Starts Xvfb on a free display and a persistent wineserver on our prefix; stop_windows undoes it.
 # $1, if given, names a prefix of its own (wineprefix-$1) and its logs, for another Wine version.
+# Run it in a room of its own (in_own_x_room, or a root of its own with --unshare-net).
 start_windows() {
-    local tag=${1:+-$1} n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$BUILD/xvfb$tag.log" 2>&1 &
+    local tag=${1:+-$1} fifo n=
+    # Xvfb takes the first display whose lock it can make, which is atomic, and writes its number
+    # once it accepts clients: no display is taken for ours that another server started meanwhile.
+    fifo=$(mktemp -u "$BUILD/xvfb$tag.XXXXXX")
+    mkfifo "$fifo"
+    # NOTE: an X server resets when its last client leaves, and a client that connects while it
+    # does is dropped: Wine's first XOpenDisplay in a process then fails, and CreateWindowEx
+    # returns NULL with error 0. Wine's desktop process leaves a second after the last program of
+    # a test, so the clients of a pass fall to none between tests, while xdotool and the next
+    # test's programs connect. HACK: -noreset; the server lives as long as the pass.
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$BUILD/xvfb$tag.log" 2>&1 &
     XVFB_PID=$!
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    [ -e "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start on :$n" >&2; cat "$BUILD/xvfb$tag.log" >&2; exit 1; }
+    # Ends with the number, or empty when Xvfb exits without one.
+    read -r n <"$fifo" || true
+    rm -f "$fifo"
+    [ -n "$n" ] || { echo "Xvfb did not start" >&2; cat "$BUILD/xvfb$tag.log" >&2; exit 1; }
     export DISPLAY=":$n"
     start_wine "${1:-}"
 }
@@ -261,7 +311,8 @@ apt_mirror() {
 
 # Makes a Debian 13 root once: debootstrap into $1 of the packages $2 (comma-separated), what it
 # is for said as $3, more debootstrap options after them. It is built beside its final name and
-# renamed only when complete, so that an interrupted run is never taken for a ready root.
+# renamed only when complete, so that an interrupted run is never taken for a ready root. Call it
+# holding the root's lock (with_cache_lock).
 make_debian13_root() {
     local root=$1 packages=$2 what=$3 tmp=$1.tmp mirror
     shift 3
@@ -281,12 +332,12 @@ make_debian13_root() {
 
 # The Debian 13 root of the Wine 10 pass.
 need_debian13() {
-    make_debian13_root "$DEBIAN13" "$DEBIAN13_PACKAGES" "the Debian 13 root for the Wine 10 pass (a few minutes)"
+    with_cache_lock debian13 make_debian13_root "$DEBIAN13" "$DEBIAN13_PACKAGES" "the Debian 13 root for the Wine 10 pass (a few minutes)"
 }
 
-# The Wine 8 pass: this machine's Wine, in a shell and a PID namespace of its own.
+# The Wine 8 pass: this machine's Wine, in a shell, a PID namespace and an X room of its own.
 ctest_pass_debian12() {
-    in_own_pids ctest_pass "" "$@"
+    in_own_x_room ctest_pass "" "$@"
 }
 
 # The Wine 10 pass: the Windows programs of this build, run inside the Debian 13 root through
@@ -310,6 +361,10 @@ ctest_pass_debian13() {
 # NOTE: Debian 12's qemu-user-static (7.2) runs apt and dpkg for arm64 but spins forever in Wine's
 # wineboot; 10.0 runs Wine (with QEMU_CPU, see ctest_pass_arm64).
 need_qemu_user() {
+    with_cache_lock qemu-user make_qemu_user
+}
+
+make_qemu_user() {
     [ -d "$QEMU_USER" ] && return
     need_debian13
     local tmp=$QEMU_USER.tmp
@@ -318,7 +373,8 @@ need_qemu_user() {
     mkdir -p "$tmp/deb"
     # The download folder open to apt's download user (_apt), as in need_xorg_dummy.
     chmod 777 "$tmp/deb"
-    if ! bwrap --bind "$DEBIAN13" / --proc /proc --dev /dev --perms 1777 --tmpfs /tmp --bind "$tmp/deb" /deb \
+    # apt inside the root: holding its lock, as need_debian13_packages does.
+    if ! with_cache_lock debian13 bwrap --bind "$DEBIAN13" / --proc /proc --dev /dev --perms 1777 --tmpfs /tmp --bind "$tmp/deb" /deb \
         --ro-bind /etc/resolv.conf /etc/resolv.conf --unshare-pid --die-with-parent --cap-add ALL \
         /usr/bin/env PATH=/usr/sbin:/usr/bin:/sbin:/bin /bin/sh -c \
         'apt-get update -qq && cd /deb && apt-get download -qq qemu-user' >"$tmp/apt.log" 2>&1; then
@@ -339,6 +395,10 @@ need_qemu_user() {
 # is kept whichever cache it came from (other clones may be using it).
 need_binfmt_aarch64() {
     need_qemu_user
+    with_cache_lock binfmt register_binfmt_aarch64
+}
+
+register_binfmt_aarch64() {
     local qemu=$QEMU_USER/usr/bin/qemu-aarch64 entry=/proc/sys/fs/binfmt_misc/$BINFMT_AARCH64
     [ -e /proc/sys/fs/binfmt_misc/register ] ||
         mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
@@ -353,6 +413,10 @@ need_binfmt_aarch64() {
 
 # The Debian 13 arm64 root of the ARM64 pass, every program in it run by qemu while it is made.
 need_debian13_arm64() {
+    with_cache_lock debian13-arm64 make_debian13_arm64
+}
+
+make_debian13_arm64() {
     [ -d "$DEBIAN13_ARM64" ] && return
     need_binfmt_aarch64
     make_debian13_root "$DEBIAN13_ARM64" "$DEBIAN13_ARM64_PACKAGES" \

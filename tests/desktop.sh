@@ -50,25 +50,19 @@ Section "Screen"
 EndSection
 EOF
 
-# A free display: another run may take one between our look and Xorg's start, so try again then.
-n=140
-for _ in 1 2 3 4 5; do
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    # No virtual terminal: the dummy driver draws nowhere, and a test machine may have no console.
-    LD_LIBRARY_PATH=$xorg_root/usr/lib/x86_64-linux-gnu "$xorg_root/usr/lib/xorg/Xorg" ":$n" -config "$conf" \
-        -modulepath "$xorg_root/usr/lib/xorg/modules" -logfile "$log" -nolisten tcp -noreset \
-        -novtswitch -sharevts </dev/null >/dev/null 2>&1 &
-    xorg_pid=$!
-    for _ in $(seq 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xorg_pid" 2>/dev/null && break
-        sleep 0.1
-    done
-    kill -0 "$xorg_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ] && break
-    wait "$xorg_pid" 2>/dev/null || true
-    xorg_pid=
-    n=$((n + 1))
-done
-[ -n "$xorg_pid" ] || { echo "Xorg did not start; its log: $log" >&2; tail -n 20 "$log" >&2; exit 1; }
+# A free display, taken atomically by Xorg itself, which writes its number once it accepts clients.
+fifo=$(mktemp -u "$prefix-xorg.XXXXXX")
+mkfifo "$fifo"
+# No virtual terminal: the dummy driver draws nowhere, and a test machine may have no console.
+LD_LIBRARY_PATH=$xorg_root/usr/lib/x86_64-linux-gnu "$xorg_root/usr/lib/xorg/Xorg" -displayfd 3 -config "$conf" \
+    -modulepath "$xorg_root/usr/lib/xorg/modules" -logfile "$log" -nolisten tcp -noreset \
+    -novtswitch -sharevts </dev/null 3>"$fifo" >/dev/null 2>&1 &
+xorg_pid=$!
+# The number, or nothing when Xorg exits without one.
+n=
+read -r n <"$fifo" || true
+rm -f "$fifo"
+[ -n "$n" ] || { echo "Xorg did not start; its log: $log" >&2; tail -n 20 "$log" >&2; exit 1; }
 export DISPLAY=:$n
 
 # NOTE: the dummy driver ignores --pos given in the same call as --mode, and without an explicit
