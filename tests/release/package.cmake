@@ -1,7 +1,8 @@
 # Packs the install layout with CPack into WORK_DIR and checks what a host developer unpacks, and
 # that the zip depends on its contents alone: entries in path order, each with the source's time
 # (SOURCE_DATE_EPOCH, else the commit's time in RECORD), permissions rw-r--r-- and no extra fields;
-# its checksum beside it; SOURCE.txt naming the version and commit that the build recorded.
+# its checksum beside it; SOURCE.txt naming the version and commit that the build recorded; the
+# changelog's entry for the version dated with the source's date.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/binary_read.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pdb.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -71,25 +72,39 @@ if(NOT line STREQUAL "${zip_hash}  ${PACKAGE_NAME}.zip\n")
   message(FATAL_ERROR "the checksum beside the zip does not match it: ${line}")
 endif()
 
-# The record of the source: the version the zip is named for, the commit and time the build recorded.
+# The record of the source: the version the zip is named for, the commit and time the build
+# recorded, that time also as a date.
 include(${RECORD})
 set(epoch ${MORVANEC_COMMIT_TIME})
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch $ENV{SOURCE_DATE_EPOCH})
 endif()
-file(STRINGS ${WORK_DIR}/unpacked/${PACKAGE_NAME}/SOURCE.txt record REGEX "^[a-z ]+: ")
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+string(TIMESTAMP day "%Y-%m-%d" UTC)
+string(TIMESTAMP time "%H:%M:%S" UTC)
 string(REGEX MATCH "-([0-9.]+)-[a-z0-9]+$" version "${PACKAGE_NAME}")
-set(want_record "version: ${CMAKE_MATCH_1}" "commit: ${MORVANEC_COMMIT}")
-list(GET record 0 1 got_record)
-list(GET record 2 source_date)
-if(NOT got_record STREQUAL want_record OR NOT source_date MATCHES "^source date: ${epoch} ")
-  message(FATAL_ERROR "SOURCE.txt says:\n  ${record}\nexpected:\n  ${want_record};source date: ${epoch}")
+set(version ${CMAKE_MATCH_1})
+file(STRINGS ${WORK_DIR}/unpacked/${PACKAGE_NAME}/SOURCE.txt record REGEX "^[a-z ]+: ")
+set(want_record "version: ${version}" "commit: ${MORVANEC_COMMIT}" "source date: ${epoch} (${day} ${time} UTC)")
+if(NOT record STREQUAL want_record)
+  message(FATAL_ERROR "SOURCE.txt says:\n  ${record}\nexpected:\n  ${want_record}")
+endif()
+
+# The changelog's entry for the version is dated with that day, and none says it is not released.
+file(READ ${WORK_DIR}/unpacked/${PACKAGE_NAME}/CHANGELOG.md changelog)
+string(REPLACE "." "\\." version_pattern "${version}")
+string(REGEX MATCH "\n## ${version_pattern}[^\n]*" heading "${changelog}")
+string(STRIP "${heading}" heading)
+if(NOT heading STREQUAL "## ${version} (${day})")
+  message(FATAL_ERROR "the packed CHANGELOG.md heads version ${version} \"${heading}\", not \"## ${version} (${day})\"")
+endif()
+if(changelog MATCHES "not yet released")
+  message(FATAL_ERROR "the packed CHANGELOG.md still says \"not yet released\"")
 endif()
 
 # Each entry as the central directory of the zip gives it: no extra field there or in its local
 # header; the DOS time of the epoch, in UTC; the Unix permissions rw-r--r-- of a plain file; the
 # entries in the order of their paths.
-set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 foreach(field Y m d H M S)
   string(TIMESTAMP ${field} "%${field}" UTC)
   math(EXPR ${field} "${${field}}")  # without leading zeros
