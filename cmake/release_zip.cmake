@@ -31,6 +31,10 @@ version: ${CPACK_PACKAGE_VERSION}
 commit: ${MORVANEC_COMMIT}
 source date: ${epoch} (${date})
 ")
+# Where the source can be had, when the release names it (MORVANEC_SOURCE_URL).
+if(CPACK_MORVANEC_SOURCE_URL)
+  file(APPEND "${CPACK_TEMPORARY_DIRECTORY}/SOURCE.txt" "source: ${CPACK_MORVANEC_SOURCE_URL}\n")
+endif()
 # The version's entry in the changelog, "(not yet released)" in the source, gets the day of that
 # time: a release is dated by its source, so that packing it again on another day gives the same
 # bytes, and a source is never held back from release for want of a date written into it.

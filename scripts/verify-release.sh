@@ -3,7 +3,8 @@ USAGE="usage: scripts/verify-release.sh [-h | --help] [--source DIR] ZIP
 
 Checks a release zip against its source, whatever the zip's file is called. Reads the version and
 the commit the zip's SOURCE.txt names, and that the DLL's version resource names the same; its
-top folder says which release it is (Morvanec2DLLx64-VERSION-win64 or -winarm64). Rebuilds that
+top folder says which release it is (Morvanec2DLLx64-VERSION-win64 or -winarm64). Prints where
+the source can be had when SOURCE.txt says so. Rebuilds that
 commit of this repository from clean in a temporary folder, with the toolchains and the entry
 time the release was made with; then compares every file of the zip with the rebuilt release's,
 a signed DLL with its signature taken off, and the zip itself when it is unsigned. Prints one line
@@ -70,6 +71,7 @@ package=$(basename "$given")
 version=$(field version)
 commit=$(field commit)
 epoch=$(field 'source date' | cut -d' ' -f1)
+url=$(field source)
 dll=$given/bin/Morvanec2DLLx64.dll
 # Which release to rebuild, by the zip's own record, not by its file's name (a download may be
 # renamed): the x64 zip ships the MSVC-ABI DLL when it holds a PDB, else the GNU one; the ARM64
@@ -88,6 +90,7 @@ esac
 label=$name
 [ "$name" = "$package.zip" ] || label="$name ($package.zip)"
 echo "$label: version $version, commit $commit, source date $epoch"
+[ -z "$url" ] || echo "source: $url"
 resource_commit=$(resource_text "$dll" | grep -ao 'Built from commit \(unknown\|[0-9a-f]\{40\}\(-modified\)\?\)' | cut -d' ' -f4)
 resource_version=$(resource_text "$dll" | grep -ao 'FileVersion[0-9.]*' | head -n 1)
 if [ "$resource_commit" != "$commit" ] || [ "${resource_version#FileVersion}" != "$version.${resource_version##*.}" ]; then
@@ -111,16 +114,17 @@ else
         ;;
     esac
     git -C "$ROOT" cat-file -e "$commit^{commit}" 2>/dev/null ||
-        { echo "commit $commit is not in $ROOT: fetch it first" >&2; exit 1; }
+        { echo "commit $commit is not in $ROOT: fetch it first${url:+, from $url}" >&2; exit 1; }
     echo "rebuilding commit $commit"
     git clone -q --no-checkout "$ROOT" "$work/source"
     git -C "$work/source" checkout -q "$commit"
 fi
 
-# The release as that source builds it.
+# The release as that source builds it, naming where the source can be had as the zip does.
 log=$work/build.log
 if ! { cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$work/source/cmake/mingw-w64-x86_64.cmake" \
-    -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc -DMORVANEC_BUILD_ARM64=$arm64 -DMORVANEC_COMMIT="$commit" &&
+    -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc -DMORVANEC_BUILD_ARM64=$arm64 -DMORVANEC_COMMIT="$commit" \
+    -DMORVANEC_SOURCE_URL="$url" &&
     env -u MORVANEC_SIGN_PFX -u MORVANEC_SIGN_PASSWORD_FILE SOURCE_DATE_EPOCH="$epoch" \
         cmake --build "$work/build" --target release; } >"$log" 2>&1; then
     tail -n 30 "$log" >&2

@@ -1,7 +1,8 @@
 # Packs the install layout with CPack into WORK_DIR and checks what a host developer unpacks, and
 # that the zip depends on its contents alone: entries in path order, each with the source's time
 # (SOURCE_DATE_EPOCH, else the commit's time in RECORD), permissions rw-r--r-- and no extra fields;
-# its checksum beside it; SOURCE.txt naming the version and commit that the build recorded; the
+# its checksum beside it; SOURCE.txt naming the version and commit that the build recorded, and
+# where the source can be had when the build was told (SOURCE_URL), as the guide says too; the
 # changelog's entry for the version dated with the source's date.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/binary_read.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pdb.cmake)
@@ -86,8 +87,27 @@ string(REGEX MATCH "-([0-9.]+)-[a-z0-9]+$" version "${PACKAGE_NAME}")
 set(version ${CMAKE_MATCH_1})
 file(STRINGS ${WORK_DIR}/unpacked/${PACKAGE_NAME}/SOURCE.txt record REGEX "^[a-z ]+: ")
 set(want_record "version: ${version}" "commit: ${MORVANEC_COMMIT}" "source date: ${epoch} (${day} ${time} UTC)")
+if(SOURCE_URL)
+  list(APPEND want_record "source: ${SOURCE_URL}")
+endif()
 if(NOT record STREQUAL want_record)
   message(FATAL_ERROR "SOURCE.txt says:\n  ${record}\nexpected:\n  ${want_record}")
+endif()
+
+# The guide says where the source can be had: at the address the release was given (SOURCE_URL),
+# or, without one, from whoever gave its reader the zip; never both.
+file(READ ${WORK_DIR}/unpacked/${PACKAGE_NAME}/README.md guide)
+string(REGEX REPLACE "[ \n]+" " " guide "${guide}")
+set(says "Its publisher gives the source at <${SOURCE_URL}>")
+set(not_says "ask whoever gave you the zip for the source repository")
+if(NOT SOURCE_URL)
+  set(not_says "${says}")
+  set(says "ask whoever gave you the zip for the source repository")
+endif()
+string(FIND "${guide}" "${says}" found)
+string(FIND "${guide}" "${not_says}" wrong)
+if(found LESS 0 OR NOT wrong LESS 0)
+  message(FATAL_ERROR "the packed guide does not say \"${says}\", or says \"${not_says}\"")
 endif()
 
 # The changelog's entry for the version is dated with that day, and none says it is not released.

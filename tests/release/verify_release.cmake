@@ -2,7 +2,9 @@
 # under a name it may come by: saved again by a browser, renamed by hand. The script must take the
 # release for what its contents say it is, rebuilding it from this source's files: a good zip
 # passes whatever it is called, the ARM64 one too (ARM64_BINARY_DIR, if given); one with a byte of
-# its DLL changed fails, naming the DLL.
+# its DLL changed fails, naming the DLL. Then a release made with MORVANEC_SOURCE_URL, from a build
+# of the GNU DLL alone configured here (TOOLCHAIN), which takes seconds: the package check holds its
+# SOURCE.txt and guide to the address, and the script prints it and verifies the release.
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -62,4 +64,16 @@ if(ARM64_BINARY_DIR)
   expect(download.zip ${WORK_DIR}/arm64/${ARM64_PACKAGE_NAME}.zip 0
     "\nVERIFIED: download.zip (${ARM64_PACKAGE_NAME}.zip) is what commit ")
 endif()
+
+set(url https://example.org/morvanec2dll.git)
+set(build ${WORK_DIR}/with-source)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DBUILD_TESTING=OFF
+    -DMORVANEC_MSVC=OFF -DMORVANEC_BUILD_ARM64=OFF -DMORVANEC_SOURCE_URL=${url})
+run(${CMAKE_COMMAND} -E env --unset=MORVANEC_SIGN_PFX --unset=MORVANEC_SIGN_PASSWORD_FILE
+    ${CMAKE_COMMAND} --build ${build} --target release)
+run(${CMAKE_COMMAND} -DCPACK=${CPACK} -DBINARY_DIR=${build} -DWORK_DIR=${WORK_DIR}/with-source-package
+    -DPACKAGE_NAME=${PACKAGE_NAME} -DBUILT=${build}/bin/Morvanec2DLLx64.dll -DGNU_IMPORT_LIBRARY=ON
+    -DRECORD=${build}/src/source_commit.cmake -DSOURCE_URL=${url} -P ${CMAKE_CURRENT_LIST_DIR}/package.cmake)
+expect(with-source.zip ${build}/${PACKAGE_NAME}.zip 0 "\nsource: ${url}\n"
+  "\nVERIFIED: with-source.zip (${PACKAGE_NAME}.zip) is what commit ")
 file(REMOVE_RECURSE ${WORK_DIR})
