@@ -3,7 +3,8 @@
 # (SOURCE_DATE_EPOCH, else the commit's time in RECORD), permissions rw-r--r-- and no extra fields;
 # its checksum beside it; SOURCE.txt naming the version and commit that the build recorded, and
 # where the source can be had when the build was told (SOURCE_URL), as the guide says too; the
-# changelog's entry for the version dated with the source's date.
+# changelog's entry for the version dated with the source's date; what osslsigncode verify says of
+# the unsigned DLL, as the guide quotes it.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/binary_read.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pdb.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -97,15 +98,15 @@ endif()
 # The guide says where the source can be had: at the address the release was given (SOURCE_URL),
 # or, without one, from whoever gave its reader the zip; never both.
 file(READ ${WORK_DIR}/unpacked/${PACKAGE_NAME}/README.md guide)
-string(REGEX REPLACE "[ \n]+" " " guide "${guide}")
+string(REGEX REPLACE "[ \n]+" " " flat_guide "${guide}")
 set(says "Its publisher gives the source at <${SOURCE_URL}>")
 set(not_says "ask whoever gave you the zip for the source repository")
 if(NOT SOURCE_URL)
   set(not_says "${says}")
   set(says "ask whoever gave you the zip for the source repository")
 endif()
-string(FIND "${guide}" "${says}" found)
-string(FIND "${guide}" "${not_says}" wrong)
+string(FIND "${flat_guide}" "${says}" found)
+string(FIND "${flat_guide}" "${not_says}" wrong)
 if(found LESS 0 OR NOT wrong LESS 0)
   message(FATAL_ERROR "the packed guide does not say \"${says}\", or says \"${not_says}\"")
 endif()
@@ -150,6 +151,24 @@ set(sorted ${entries_names})
 list(SORT sorted)
 if(NOT entries_names STREQUAL sorted)
   message(FATAL_ERROR "the zip's entries are not in the order of their paths")
+endif()
+
+# osslsigncode verify (OSSLSIGNCODE) says of the unsigned DLL what the guide quotes: no signature,
+# exit status 1, and the checksum that the DLL's header carries.
+execute_process(COMMAND ${OSSLSIGNCODE} verify -in ${bin}/Morvanec2DLLx64.dll
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+morvanec_pe_read(pe ${bin}/Morvanec2DLLx64.dll)
+math(EXPR at "${pe_checksum} * 2")
+string(SUBSTRING "${pe_hex}" ${at} 8 checksum)
+string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" checksum "${checksum}")  # little-endian
+string(TOUPPER "${checksum}" checksum)
+if(NOT rc EQUAL 1 OR NOT err STREQUAL "No signature found\nUnable to extract existing signature\n"
+   OR NOT out STREQUAL "PE checksum   : ${checksum}\nFailed\n" OR checksum STREQUAL "00000000")
+  message(FATAL_ERROR "osslsigncode verify on the unsigned DLL, whose header's checksum is ${checksum}: "
+                      "exit status ${rc}\n${out}${err}")
+endif()
+if(NOT guide MATCHES "\n```\nPE checksum   : [0-9A-F]+\nNo signature found\nUnable to extract existing signature\nFailed\n```\n")
+  message(FATAL_ERROR "the packed guide does not quote what osslsigncode verify says of an unsigned DLL")
 endif()
 
 # A debugger takes the PDB only if it is the one the DLL names.

@@ -73,7 +73,8 @@ run(${CMAKE_COMMAND} -E env --unset=MORVANEC_SIGN_PFX --unset=MORVANEC_SIGN_PASS
     ${CMAKE_COMMAND} --build ${build} --target release)
 run(${CMAKE_COMMAND} -DCPACK=${CPACK} -DBINARY_DIR=${build} -DWORK_DIR=${WORK_DIR}/with-source-package
     -DPACKAGE_NAME=${PACKAGE_NAME} -DBUILT=${build}/bin/Morvanec2DLLx64.dll -DGNU_IMPORT_LIBRARY=ON
-    -DRECORD=${build}/src/source_commit.cmake -DSOURCE_URL=${url} -P ${CMAKE_CURRENT_LIST_DIR}/package.cmake)
+    -DRECORD=${build}/src/source_commit.cmake -DSOURCE_URL=${url} -DOSSLSIGNCODE=${OSSLSIGNCODE}
+    -P ${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 expect(with-source.zip ${build}/${PACKAGE_NAME}.zip 0 "\nsource: ${url}\n"
   "\nVERIFIED: with-source.zip (${PACKAGE_NAME}.zip) is what commit ")
 file(REMOVE_RECURSE ${WORK_DIR})
