@@ -6,6 +6,7 @@
 # changelog's entry for the version dated with the source's date; what osslsigncode verify says of
 # the unsigned DLL, as the guide quotes it.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/binary_read.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pdb.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 # Unsigned, whatever certificate the environment names: the DLL packed is the DLL built.
@@ -57,22 +58,15 @@ if(NOT copyright STREQUAL "Copyright (C) 2026 The Morvanec2DLL developers")
   message(FATAL_ERROR "the packed LICENSE does not carry the DLL's copyright line: ${copyright}")
 endif()
 set(bin ${WORK_DIR}/unpacked/${PACKAGE_NAME}/bin)
+expect_checksum_beside(${bin}/Morvanec2DLLx64.dll "the packed DLL")
 file(SHA256 ${bin}/Morvanec2DLLx64.dll hash)
-file(READ ${bin}/Morvanec2DLLx64.dll.sha256 line)
-if(NOT line STREQUAL "${hash}  Morvanec2DLLx64.dll\n")
-  message(FATAL_ERROR "checksum file does not match the packed DLL: ${line}")
-endif()
 file(SHA256 ${BUILT} built)
 if(NOT hash STREQUAL built)
   message(FATAL_ERROR "the packed DLL is not the one built")
 endif()
 
 # The zip's checksum beside it, as sha256sum -c reads it there.
-file(SHA256 ${zip} zip_hash)
-file(READ ${zip}.sha256 line)
-if(NOT line STREQUAL "${zip_hash}  ${PACKAGE_NAME}.zip\n")
-  message(FATAL_ERROR "the checksum beside the zip does not match it: ${line}")
-endif()
+expect_checksum_beside(${zip} "the zip")
 
 # The record of the source: the version the zip is named for, the commit and time the build
 # recorded, that time also as a date.
