@@ -2,13 +2,13 @@
 USAGE="usage: scripts/verify-release.sh [-h | --help] [--source DIR] ZIP
 
 Checks a release zip against its source, whatever the zip's file is called. Reads the version and
-the commit the zip's SOURCE.txt names, and that the DLL's version resource names the same; its
-top folder says which release it is (Morvanec2DLLx64-VERSION-win64 or -winarm64). Prints where
-the source can be had when SOURCE.txt says so. Rebuilds that
-commit of this repository from clean in a temporary folder, with the toolchains and the entry
-time the release was made with; then compares every file of the zip with the rebuilt release's,
-a signed DLL with its signature taken off, and the zip itself when it is unsigned. Prints one line
-per file and a verdict, and fails, naming the files, on any difference.
+the commit the zip's SOURCE.txt names, and that the DLL's version resource names the same; the
+zip's top folder says which release it is (Morvanec2DLLx64-VERSION-win64 or -winarm64), and
+SOURCE.txt's source: line, printed, where the source can be had. Rebuilds that commit of this
+repository from clean in a temporary folder, with the toolchains, the entry time and the source
+address the release was made with; then compares every file of the zip with the rebuilt
+release's, a signed DLL with its signature taken off, and the zip itself when it is unsigned.
+Prints one line per file and a verdict, and fails, naming the files, on any difference.
   --source DIR  rebuild from the files of the work tree DIR, as git lists them, instead of a
                 checkout of the commit (for a release built from changes not committed)
 Installs with apt-get what it lacks: mingw-w64, Wine, CMake, bubblewrap, LLVM 16, zip,
@@ -83,7 +83,8 @@ case $package in
     ;;
 "Morvanec2DLLx64-$version-winarm64") arm64=ON msvc=OFF ;;
 *)
-    echo "$name: its folder $package is not Morvanec2DLLx64-$version-win64 or -winarm64, as SOURCE.txt's version $version would have it" >&2
+    echo "$name: its folder $package is not Morvanec2DLLx64-$version-win64 or -winarm64," \
+        "as SOURCE.txt's version $version would have it" >&2
     exit 1
     ;;
 esac
