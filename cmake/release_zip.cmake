@@ -1,8 +1,9 @@
 # CPack's post-build script (CPACK_POST_BUILD_SCRIPTS): makes each zip CPack made again from the
 # staged files with cmake/zip.cmake, after writing into them SOURCE.txt, the record of the source
-# the release is built from that scripts/verify-release.sh reads, and puts each zip's checksum beside
-# the zip. NOTE: CPack's zip gives each entry the file's time and extra fields with the packer's
-# user and group ids. HACK: its zip is replaced here.
+# the release is built from that scripts/verify-release.sh reads, and the date of the version's
+# entry in CHANGELOG.md, and puts each zip's checksum beside the zip. NOTE: CPack's zip gives each
+# entry the file's time and extra fields with the packer's user and group ids. HACK: its zip is
+# replaced here.
 #
 # The source is the one the library's build recorded (CPACK_MORVANEC_SOURCE_RECORD, written by
 # cmake/source_commit.cmake); the entries' time is SOURCE_DATE_EPOCH if the environment sets it,
@@ -22,6 +23,7 @@ endif()
 # string(TIMESTAMP) reads SOURCE_DATE_EPOCH for the time it prints.
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 string(TIMESTAMP date "%Y-%m-%d %H:%M:%S UTC" UTC)
+string(TIMESTAMP day "%Y-%m-%d" UTC)
 file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/SOURCE.txt"
 "The source this release is built from. The source repository's scripts/verify-release.sh
 rebuilds the release from it and compares every file with this zip's.
@@ -29,6 +31,21 @@ version: ${CPACK_PACKAGE_VERSION}
 commit: ${MORVANEC_COMMIT}
 source date: ${epoch} (${date})
 ")
+# Where the source can be had, when the release names it (MORVANEC_SOURCE_URL).
+if(CPACK_MORVANEC_SOURCE_URL)
+  file(APPEND "${CPACK_TEMPORARY_DIRECTORY}/SOURCE.txt" "source: ${CPACK_MORVANEC_SOURCE_URL}\n")
+endif()
+# The version's entry in the changelog, "(not yet released)" in the source, gets the day of that
+# time: a release is dated by its source, so that packing it again on another day gives the same
+# bytes, and a source is never held back from release for want of a date written into it.
+set(changelog "${CPACK_TEMPORARY_DIRECTORY}/CHANGELOG.md")
+file(READ "${changelog}" text)
+string(REPLACE "." "\\." version "${CPACK_PACKAGE_VERSION}")
+if(NOT text MATCHES "\n## ${version}( \\([^)\n]*\\))?\n")
+  message(FATAL_ERROR "CHANGELOG.md has no entry \"## ${CPACK_PACKAGE_VERSION}\": say what the version brings")
+endif()
+string(REPLACE "${CMAKE_MATCH_0}" "\n## ${CPACK_PACKAGE_VERSION} (${day})\n" text "${text}")
+file(WRITE "${changelog}" "${text}")
 foreach(zip IN LISTS CPACK_PACKAGE_FILES)
   morvanec_zip("${CPACK_TEMPORARY_DIRECTORY}" "${zip}" ${epoch})
   # CPack copies the zip where it was asked to put it; its checksum goes there too.

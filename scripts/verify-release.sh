@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 USAGE="usage: scripts/verify-release.sh [-h | --help] [--source DIR] ZIP
 
-Checks a release zip against its source. Reads the version and the commit the zip's SOURCE.txt
-names, and that the DLL's version resource names the same; rebuilds that commit of this
-repository from clean in a temporary folder, with the toolchains and the entry time the release
-was made with; then compares every file of the zip with the rebuilt one, a signed DLL with its
-signature taken off, and the zip itself when it is unsigned. Prints one line per file and a
-verdict, and fails, naming the files, on any difference.
+Checks a release zip against its source, whatever the zip's file is called. Reads the version and
+the commit the zip's SOURCE.txt names, and that the DLL's version resource names the same; the
+zip's top folder says which release it is (Morvanec2DLLx64-VERSION-win64 or -winarm64), and
+SOURCE.txt's source: line, printed, where the source can be had. Rebuilds that commit of this
+repository from clean in a temporary folder, with the toolchains, the entry time and the source
+address the release was made with; then compares every file of the zip with the rebuilt
+release's, a signed DLL with its signature taken off, and the zip itself when it is unsigned.
+Prints one line per file and a verdict, and fails, naming the files, on any difference.
   --source DIR  rebuild from the files of the work tree DIR, as git lists them, instead of a
                 checkout of the commit (for a release built from changes not committed)
 Installs with apt-get what it lacks: mingw-w64, Wine, CMake, bubblewrap, LLVM 16, zip,
@@ -57,18 +59,39 @@ signed() {
     [ "$(od -An -tu4 -j$((pe + 24 + 144 + 4)) -N4 "$1" | tr -d ' ')" != 0 ]
 }
 
-# The zip as given, unpacked.
+# The zip as given, unpacked: a release holds one folder, named for the release.
 mkdir "$work/given"
 (cd "$work/given" && cmake -E tar xf "$zip") || { echo "cannot unpack $zip" >&2; exit 1; }
-given=$(echo "$work/given"/*/)
-given=${given%/}
 name=$(basename "$zip")
-[ -f "$given/SOURCE.txt" ] || { echo "$name holds no SOURCE.txt: not a release this script can check" >&2; exit 1; }
+top=("$work/given"/*)
+[ ${#top[@]} -eq 1 ] && [ -f "${top[0]}/SOURCE.txt" ] ||
+    { echo "$name holds no one folder with a SOURCE.txt: not a release this script can check" >&2; exit 1; }
+given=${top[0]}
+package=$(basename "$given")
 version=$(field version)
 commit=$(field commit)
 epoch=$(field 'source date' | cut -d' ' -f1)
+url=$(field source)
 dll=$given/bin/Morvanec2DLLx64.dll
-echo "$name: version $version, commit $commit, source date $epoch"
+# Which release to rebuild, by the zip's own record, not by its file's name (a download may be
+# renamed): the x64 zip ships the MSVC-ABI DLL when it holds a PDB, else the GNU one; the ARM64
+# zip comes from the ARM64 build, which the x64 one does not need.
+case $package in
+"Morvanec2DLLx64-$version-win64")
+    arm64=OFF msvc=OFF
+    [ -f "$given/bin/Morvanec2DLLx64.pdb" ] && msvc=ON
+    ;;
+"Morvanec2DLLx64-$version-winarm64") arm64=ON msvc=OFF ;;
+*)
+    echo "$name: its folder $package is not Morvanec2DLLx64-$version-win64 or -winarm64," \
+        "as SOURCE.txt's version $version would have it" >&2
+    exit 1
+    ;;
+esac
+label=$name
+[ "$name" = "$package.zip" ] || label="$name ($package.zip)"
+echo "$label: version $version, commit $commit, source date $epoch"
+[ -z "$url" ] || echo "source: $url"
 resource_commit=$(resource_text "$dll" | grep -ao 'Built from commit \(unknown\|[0-9a-f]\{40\}\(-modified\)\?\)' | cut -d' ' -f4)
 resource_version=$(resource_text "$dll" | grep -ao 'FileVersion[0-9.]*' | head -n 1)
 if [ "$resource_commit" != "$commit" ] || [ "${resource_version#FileVersion}" != "$version.${resource_version##*.}" ]; then
@@ -92,28 +115,28 @@ else
         ;;
     esac
     git -C "$ROOT" cat-file -e "$commit^{commit}" 2>/dev/null ||
-        { echo "commit $commit is not in $ROOT: fetch it first" >&2; exit 1; }
+        { echo "commit $commit is not in $ROOT: fetch it first${url:+, from $url}" >&2; exit 1; }
     echo "rebuilding commit $commit"
     git clone -q --no-checkout "$ROOT" "$work/source"
     git -C "$work/source" checkout -q "$commit"
 fi
 
-# The release as that source builds it: the MSVC-ABI DLL when the zip ships a PDB, else the GNU one.
-msvc=OFF
-[ -f "$given/bin/Morvanec2DLLx64.pdb" ] && msvc=ON
+# The release as that source builds it, naming where the source can be had as the zip does.
 log=$work/build.log
 if ! { cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$work/source/cmake/mingw-w64-x86_64.cmake" \
-    -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc -DMORVANEC_COMMIT="$commit" &&
+    -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc -DMORVANEC_BUILD_ARM64=$arm64 -DMORVANEC_COMMIT="$commit" \
+    -DMORVANEC_SOURCE_URL="$url" &&
     env -u MORVANEC_SIGN_PFX -u MORVANEC_SIGN_PASSWORD_FILE SOURCE_DATE_EPOCH="$epoch" \
         cmake --build "$work/build" --target release; } >"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "the rebuild failed" >&2
     exit 1
 fi
-[ -f "$work/build/$name" ] || { echo "the rebuild made no $name" >&2; exit 1; }
+rebuilt_zip=$work/build/$package.zip
+[ -f "$rebuilt_zip" ] || { echo "the rebuild made no $package.zip" >&2; exit 1; }
 mkdir "$work/rebuilt"
-(cd "$work/rebuilt" && cmake -E tar xf "$work/build/$name")
-rebuilt=$work/rebuilt/$(basename "$given")
+(cd "$work/rebuilt" && cmake -E tar xf "$rebuilt_zip")
+rebuilt=$work/rebuilt/$package
 
 # Every file of either zip, compared.
 differ=()
@@ -164,15 +187,15 @@ while IFS= read -r file; do
 done < <( (cd "$given" && find . -type f; cd "$rebuilt" && find . -type f) | sed 's|^\./||' | LC_ALL=C sort -u)
 
 if [ -z "$is_signed" ] && [ ${#differ[@]} -eq 0 ]; then
-    if cmp -s "$zip" "$work/build/$name"; then
-        echo "same     $name itself"
+    if cmp -s "$zip" "$rebuilt_zip"; then
+        echo "same     $label itself"
     else
-        echo "DIFFERS  $name itself (its files are the same: their order, times or attributes differ)"
+        echo "DIFFERS  $label itself (its files are the same: their order, times or attributes differ)"
         differ+=("$name")
     fi
 fi
 if [ ${#differ[@]} -gt 0 ]; then
-    echo "FAILED: $name is not what commit $commit builds: ${differ[*]}"
+    echo "FAILED: $label is not what commit $commit builds: ${differ[*]}"
     exit 1
 fi
-echo "VERIFIED: $name is what commit $commit builds, file for file"
+echo "VERIFIED: $label is what commit $commit builds, file for file"

@@ -3,6 +3,7 @@
 # the signed file, the password shows nowhere in the output, taking the signature off gives back
 # the DLL as built, byte for byte, scripts/verify-release.sh verifies the release (SOURCE_DIR, if
 # given), and a host (HOST, if given) still loads the signed DLL and runs a hold with it under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -42,11 +43,8 @@ run(out ${OSSLSIGNCODE} verify -CAfile ${WORK_DIR}/cert.pem -in ${dll})
 if(NOT out MATCHES "Signature verification: ok" OR NOT out MATCHES "Message digest algorithm *: SHA256")
   message(FATAL_ERROR "osslsigncode verify:\n${out}")
 endif()
+expect_checksum_beside(${dll} "the signed DLL")
 file(SHA256 ${dll} hash)
-file(READ ${dll}.sha256 line)
-if(NOT line STREQUAL "${hash}  Morvanec2DLLx64.dll\n")
-  message(FATAL_ERROR "the checksum file is not of the signed DLL: ${line}")
-endif()
 # The zip says so beside the DLL, and names the signer by the certificate's subject.
 file(READ ${WORK_DIR}/unpacked/${PACKAGE_NAME}/bin/SIGNATURE.txt status)
 if(NOT status MATCHES "^Morvanec2DLLx64.dll is signed: Authenticode, SHA-256.\nSigner \\(certificate subject\\): /CN=Morvanec2DLL test signer\n$")

@@ -1,5 +1,5 @@
 # The CMake package takes host projects of its DLL's architecture alone: the consumer project
-# (tests/consumer) finds the ARM64 build's package under the ARM64 toolchain, and each toolchain is
+# (consumer/ beside this file) finds the ARM64 build's package under the ARM64 toolchain, and each toolchain is
 # refused the other architecture's package with a message that names both and the zip to take.
 # Only configured: nothing here links a program (the ARM64 toolchain has no C runtime for it).
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -12,7 +12,7 @@ run(${CMAKE_COMMAND} --install ${ARM64_BINARY_DIR} --prefix ${WORK_DIR}/arm64)
 function(consume package toolchain says)
   get_filename_component(name ${toolchain} NAME_WE)
   set(dir ${WORK_DIR}/${package}-${name})
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${dir}
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/consumer -B ${dir}
                           -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_PREFIX_PATH=${WORK_DIR}/${package}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT says AND NOT rc EQUAL 0)

@@ -2,8 +2,8 @@
 # input: packs the build with CPack into WORK_DIR and unpacks it; builds sample/ by the commands
 # the host guide gives, with the zip's own CMake project and toolchain file (which finds packages
 # in the target root only, as usual cross toolchains do); builds it twice more with the demo's
-# scripted run (tests/sample_zip: through find_package, and through the import library; the
-# scripted run with the repository's hostkit/, which the zip does not hold) and runs both to a PASS.
+# scripted run (sample_zip/: through find_package, and through the import library; the scripted
+# run with the repository's hostkit/, which the zip does not hold) and runs both to a PASS.
 file(REMOVE_RECURSE ${WORK_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 run(${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR})
@@ -21,7 +21,7 @@ foreach(file demo.exe Morvanec2DLLx64.dll)
   endif()
 endforeach()
 
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/sample_zip -B ${WORK_DIR}/scripted -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/sample_zip -B ${WORK_DIR}/scripted -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
     -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DPACKAGE=${package} -DDEMO=${SOURCE_DIR}/demo
     -DHOSTKIT=${SOURCE_DIR}/hostkit)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/scripted)
