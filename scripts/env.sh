@@ -114,7 +114,7 @@ with_cache_lock() {
     (
         exec 9>>"$CACHE/$name.lock"
         if ! flock -n 9; then
-            echo "waiting for another run that is making $name in $CACHE"
+            echo "waiting for another run that holds $CACHE/$name.lock (making $name, or finding it made)"
             flock 9
         fi
         "$@"
