@@ -152,9 +152,10 @@ endif()
 execute_process(COMMAND ${OSSLSIGNCODE} verify -in ${bin}/Morvanec2DLLx64.dll
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 morvanec_pe_read(pe ${bin}/Morvanec2DLLx64.dll)
-math(EXPR at "${pe_checksum} * 2")
-string(SUBSTRING "${pe_hex}" ${at} 8 checksum)
-string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" checksum "${checksum}")  # little-endian
+# As osslsigncode prints it: eight upper-case hex digits (the 1 above them gives the leading zeros).
+morvanec_le(checksum pe_hex ${pe_checksum} 4)
+math(EXPR checksum "0x100000000 + ${checksum}" OUTPUT_FORMAT HEXADECIMAL)
+string(SUBSTRING "${checksum}" 3 8 checksum)
 string(TOUPPER "${checksum}" checksum)
 if(NOT rc EQUAL 1 OR NOT err STREQUAL "No signature found\nUnable to extract existing signature\n"
    OR NOT out STREQUAL "PE checksum   : ${checksum}\nFailed\n" OR checksum STREQUAL "00000000")
