@@ -35,9 +35,14 @@ list(SORT files)
 # packed DLL is the MSVC-ABI one, with its PDB beside it, which llvm-pdbutil reads.
 set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256
          bin/SIGNATURE.txt include/Morvanec2DLL.h
-         lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
-         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
-         sample/mingw-w64-x86_64.cmake)
+         lib/Morvanec2DLLx64.def lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
+         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp)
+# The sample's toolchain file, for the zip's architecture alone.
+if(PACKAGE_NAME MATCHES "-winarm64$")
+  list(APPEND want sample/aarch64-w64-mingw32.cmake)
+else()
+  list(APPEND want sample/mingw-w64-x86_64.cmake)
+endif()
 if(GNU_IMPORT_LIBRARY)
   list(APPEND want lib/libMorvanec2DLLx64.dll.a)
 endif()
