@@ -8,6 +8,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/binary_read.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pdb.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/guide.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 # Unsigned, whatever certificate the environment names: the DLL packed is the DLL built.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MORVANEC_SIGN_PFX --unset=MORVANEC_SIGN_PASSWORD_FILE
@@ -58,6 +59,8 @@ file(STRINGS ${WORK_DIR}/unpacked/${PACKAGE_NAME}/README.md title LIMIT_COUNT 1)
 if(NOT title STREQUAL "# Morvanec2DLLx64.dll for host developers")
   message(FATAL_ERROR "the packed README is not the host guide: ${title}")
 endif()
+# It speaks of this zip and its DLL alone (guide.cmake).
+expect_guide_of_package(${WORK_DIR}/unpacked/${PACKAGE_NAME} ${PACKAGE_NAME} "${files}")
 file(STRINGS ${WORK_DIR}/unpacked/${PACKAGE_NAME}/LICENSE copyright LIMIT_COUNT 1)
 if(NOT copyright STREQUAL "Copyright (C) 2026 The Morvanec2DLL developers")
   message(FATAL_ERROR "the packed LICENSE does not carry the DLL's copyright line: ${copyright}")
