@@ -75,7 +75,8 @@ if(MORVANEC_ARM64)
 `--delayload` against this package's import library under Wine 10 for arm64")
 else()
   set(MORVANEC_GUIDE_DELAY_TESTS "The source repository's tests run a host delay-loaded by GNU `ld` \
-(`dlltool -y`) and by `lld-link` (`/DELAYLOAD`) under Wine 8 and Wine 10")
+(`dlltool -y`), by `lld-link` (`/DELAYLOAD`) and by clang with lld (`--delayload`, through the \
+import library that `lld-link` wrote) under Wine 8 and Wine 10")
 endif()
 
 # Whole passages of this architecture, filled in with the variables above.
