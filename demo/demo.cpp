@@ -12,8 +12,11 @@
 // where the hidden pointer really went. It prints what it does on its console. Esc, or closing the
 // window, ends it.
 //
-// Build it with mingw-w64 from the package folder, then put bin/Morvanec2DLLx64.dll beside it:
+// Build it from the package folder, then put bin/Morvanec2DLLx64.dll beside it; for x64 with
+// mingw-w64, for ARM64 with an aarch64-w64-mingw32 clang (the zip's README.md, "Building the
+// sample", has the others):
 //   x86_64-w64-mingw32-g++ -Iinclude sample/demo.cpp -o demo.exe -luser32 -lgdi32 -static
+//   aarch64-w64-mingw32-clang++ -Iinclude sample/demo.cpp -o demo.exe -luser32 -lgdi32 -static
 // or with CMake: sample/CMakeLists.txt. To link against the import library instead of loading
 // the DLL at run time, define MORVANEC2DLL_LINKED and add -Llib -lMorvanec2DLLx64.
 
