@@ -4,6 +4,7 @@
 #   morvanec_pe_read(PE FILE)      FILE's dump and headers, as variables PE_* in the caller
 #   morvanec_pe_directory(RVA SIZE PE INDEX), morvanec_pe_offset(OUT PE RVA)
 #   morvanec_pe_codeview(PE)       the PDB the image names: PE_pdb_guid, PE_pdb_age, PE_pdb_name
+#   morvanec_pe_debug_entry(OUT PE TYPE)  where the image's debug data of a type is
 #   morvanec_zip_read(ZIP FILE)    FILE's dump and entries, as variables ZIP_* in the caller
 #   morvanec_le(OUT DUMP OFFSET COUNT), morvanec_le_fields(DUMP BASE [NAME OFFSET COUNT]...),
 #   morvanec_text(OUT DUMP OFFSET COUNT),
@@ -75,8 +76,8 @@ endfunction()
 # Reads the PE image FILE: sets PE_hex to its dump, PE_size to its length, and from its headers
 # PE_pe (the offset of "PE\0\0"), PE_machine (0x8664 x64, 0xAA64 ARM64), PE_section_count and
 # PE_sections (the section table), PE_checksum (the optional header's CheckSum, 64 bytes in for
-# PE32 and PE32+ alike) and PE_directories (the data directories, which PE32+ puts 16 bytes
-# further than PE32).
+# PE32 and PE32+ alike), PE_dll_characteristics (its DllCharacteristics, 70 bytes in) and
+# PE_directories (the data directories, which PE32+ puts 16 bytes further than PE32).
 function(morvanec_pe_read pe file)
   file(READ "${file}" hex HEX)
   string(LENGTH "${hex}" digits)
@@ -101,8 +102,9 @@ function(morvanec_pe_read pe file)
     message(FATAL_ERROR "${file} is not a PE image: optional header magic ${magic}")
   endif()
   math(EXPR checksum "${optional} + 64")
+  morvanec_le_fields(hex ${optional} dll_characteristics 70 2)
   math(EXPR sections "${optional} + ${optional_size}")
-  foreach(name hex size machine section_count sections checksum directories)
+  foreach(name hex size machine section_count sections checksum dll_characteristics directories)
     set(${pe}_${name} "${${name}}" PARENT_SCOPE)
   endforeach()
   set(${pe}_pe ${at} PARENT_SCOPE)
@@ -140,24 +142,12 @@ function(morvanec_pe_codeview pe)
   foreach(what guid age name)
     set(${pe}_pdb_${what} "" PARENT_SCOPE)
   endforeach()
-  morvanec_pe_directory(rva size ${pe} 6)
-  if(size LESS 28)
+  morvanec_pe_debug_entry(record ${pe} 2)
+  if(record STREQUAL "")
     return()
   endif()
-  morvanec_pe_offset(directory ${pe} ${rva})
-  # Entries of 28 bytes: the type (2: CodeView) at 12, the data's file offset at 24.
-  math(EXPR last "${size} / 28 - 1")
-  set(record "")
-  foreach(i RANGE ${last})
-    math(EXPR entry "${directory} + ${i} * 28")
-    morvanec_le_fields(${pe}_hex ${entry} type 12 4 at 24 4)
-    morvanec_bytes_at(rsds ${pe}_hex ${at} 52534453)
-    if(type EQUAL 2 AND rsds)
-      set(record ${at})
-      break()
-    endif()
-  endforeach()
-  if(record STREQUAL "")
+  morvanec_bytes_at(rsds ${pe}_hex ${record} 52534453)
+  if(NOT rsds)
     return()
   endif()
   math(EXPR at "(${record} + 4) * 2")
@@ -237,5 +227,27 @@ function(morvanec_zip_read zip file)
   endforeach()
   foreach(name hex names times dates modes extras local_extras)
     set(${zip}_${name} "${${name}}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# The file offset of the image's debug data of TYPE (2: CodeView, 20: extended DLL
+# characteristics, whose first four bytes hold CET compatibility in bit 0), from its first entry
+# of that type in the debug directory; empty when it has none.
+function(morvanec_pe_debug_entry out pe type)
+  set(${out} "" PARENT_SCOPE)
+  morvanec_pe_directory(rva size ${pe} 6)
+  if(size LESS 28)
+    return()
+  endif()
+  morvanec_pe_offset(directory ${pe} ${rva})
+  # Entries of 28 bytes: the type at 12, the data's file offset at 24.
+  math(EXPR last "${size} / 28 - 1")
+  foreach(i RANGE ${last})
+    math(EXPR entry "${directory} + ${i} * 28")
+    morvanec_le_fields(${pe}_hex ${entry} entry_type 12 4 at 24 4)
+    if(entry_type EQUAL type)
+      set(${out} ${at} PARENT_SCOPE)
+      return()
+    endif()
   endforeach()
 endfunction()

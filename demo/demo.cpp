@@ -9,10 +9,14 @@
 //   4. the hidden pointer kept off the screen edge, where it would stop, and the steps with it.
 //
 // While a hold is on, the window draws the held point that every move reports (+) and, faintly,
-// where the hidden pointer really went. It prints what it does on its console.
+// where the hidden pointer really went. It prints what it does on its console. Esc, or closing the
+// window, ends it.
 //
-// Build it with mingw-w64 from the package folder, then put bin/Morvanec2DLLx64.dll beside it:
+// Build it from the package folder, then put bin/Morvanec2DLLx64.dll beside it; for x64 with
+// mingw-w64, for ARM64 with an aarch64-w64-mingw32 clang (the zip's README.md, "Building the
+// sample", has the others):
 //   x86_64-w64-mingw32-g++ -Iinclude sample/demo.cpp -o demo.exe -luser32 -lgdi32 -static
+//   aarch64-w64-mingw32-clang++ -Iinclude sample/demo.cpp -o demo.exe -luser32 -lgdi32 -static
 // or with CMake: sample/CMakeLists.txt. To link against the import library instead of loading
 // the DLL at run time, define MORVANEC2DLL_LINKED and add -Llib -lMorvanec2DLLx64.
 
@@ -158,7 +162,7 @@ static void Paint(HWND hwnd)
     HDC dc = BeginPaint(hwnd, &ps);
     SetBkMode(dc, TRANSPARENT);
     char lines[5][96];
-    snprintf(lines[0], sizeof lines[0], "Press and hold A, move the mouse, then let go of A.");
+    snprintf(lines[0], sizeof lines[0], "Press and hold A, move the mouse, then let go of A. Esc closes.");
     snprintf(lines[1], sizeof lines[1], "hold: %s   steps (the library's keystrokes for moves): %d",
              holding ? "ON, cursor hidden" : "off", steps);
     snprintf(lines[2], sizeof lines[2], "+ held point (%ld, %ld): what all %d moves reported", heldClient.x,
@@ -218,6 +222,13 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 {
     switch (message) {
     case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            // Esc ends the sample, a hold first: the cursor comes back and shows before the window goes.
+            if (holding)
+                EndHold("Esc");
+            DestroyWindow(hwnd);
+            return 0;
+        }
         if (wParam != 'A')
             break;
         if (IsLibraryKeyDown(lParam)) {
@@ -298,7 +309,7 @@ int main(void)
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     wc.lpszClassName = "MorvanecDemo";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Morvanec2DLLx64 demo: hold A and move the mouse",
+    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Morvanec2DLLx64 demo: hold A and move the mouse; Esc closes",
                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 640, 480, NULL, NULL, wc.hInstance, NULL);
     if (!hwnd) {
         // Error 0 means no error was set: under Wine, no window system to draw on (the X display
@@ -312,6 +323,7 @@ int main(void)
         fprintf(stderr, "enable did not install the hook\n");
         return 2;
     }
+    Say("Press and hold A in the window, move the mouse, let go of A; Esc or closing the window ends the sample.");
     MSG msg;
     while (GetMessageA(&msg, NULL, 0, 0) > 0) {
         TranslateMessage(&msg);

@@ -1,15 +1,18 @@
-# Builds the sample host (demo.cpp) against the package it ships in, with the package's CMake
-# config, which this folder's parent holds; the DLL goes beside demo.exe. From this folder:
-#   Visual Studio, in a Developer Command Prompt for x64 (build\Release\demo.exe):
-#     cmake -B build -A x64
+# Builds the sample host (demo.cpp) for @MORVANEC_GUIDE_ARCH@ against the package it ships in, with the
+# package's CMake config, which this folder's parent holds; the DLL goes beside demo.exe. From
+# this folder:
+#   Visual Studio with its @MORVANEC_GUIDE_ARCH@ build tools (build\Release\demo.exe):
+#     cmake -B build -A @MORVANEC_GUIDE_ARCH@
 #     cmake --build build --config Release
-#   mingw-w64 on Windows, in an MSYS2 UCRT64 or MINGW64 shell (build/demo.exe):
+#   mingw-w64 on Windows, in an MSYS2 @MORVANEC_SAMPLE_MSYS2@ shell (build/demo.exe):
 #     cmake -B build -G "MinGW Makefiles"
 #     cmake --build build
-#   mingw-w64 on Linux, with the toolchain file beside this one (build/demo.exe):
-#     cmake -B build -DCMAKE_TOOLCHAIN_FILE=mingw-w64-x86_64.cmake
+#   on Linux with @MORVANEC_SAMPLE_CROSS@ and the toolchain file beside this one
+#   (build/demo.exe):
+#     cmake -B build -DCMAKE_TOOLCHAIN_FILE=@MORVANEC_SAMPLE_TOOLCHAIN@
 #     cmake --build build
-# The README at the package's top, "Building the sample", says more.
+# The sample's window ends with Esc. The README at the package's top, "Building the sample", says
+# more.
 cmake_minimum_required(VERSION 3.20)
 project(MorvanecSample LANGUAGES CXX)
 # The package's own folder by name: found whatever CMAKE_FIND_ROOT_PATH_MODE_PACKAGE says.

@@ -183,10 +183,29 @@ static FocusHold HoldEndedByClick(HWND hwnd, HeldKey &a, const OtherThreadWindow
     return hold;
 }
 
+// Esc by real input, over the window and with it active: the sample ends itself, as its window
+// says. Whether the window went.
+static bool CloseWithEsc(HWND hwnd, const char *input)
+{
+    printf("-- %s: Esc, over the sample's window\n", input);
+    ActivateWindow(hwnd);
+    MoveInWindow(hwnd, 200, 260);
+    PumpFor(100);
+    HeldKey esc(VK_ESCAPE, "Escape");
+    esc.Press();
+    esc.Release();
+    const bool closed = PumpUntil([hwnd] { return !IsWindow(hwnd); }, 5000);
+    // HACK: this pump, not the sample's loop, retrieved the WM_QUIT that the sample's WM_DESTROY
+    // posted: post it again, for the sample's loop to end on.
+    if (closed)
+        PostQuitMessage(0);
+    return closed;
+}
+
 // Prints each check of the two holds against the cursor display counter before them and the
-// key-ups that reached the other window; 0 when all held.
+// key-ups that reached the other window, and whether Esc closed the sample; 0 when all held.
 static int Verdict(const KeyHold &key, const FocusHold &focus, int counterBefore, int otherKeyUps, bool holding,
-                   const char *shot)
+                   bool closedByEsc, const char *shot)
 {
     printf("verdict checks:\n");
     bool ok = Check(key.counterDuring == counterBefore - 1, "holdMouse hid the cursor (display counter one lower)");
@@ -202,6 +221,7 @@ static int Verdict(const KeyHold &key, const FocusHold &focus, int counterBefore
                 "a click on another window ended the second hold: cursor back at its held point, shown");
     ok &= Check(otherKeyUps > 0 && seen.keyUps == 1 && !holding,
                 "the key-up of A went to the other window, not to the host");
+    ok &= Check(closedByEsc, "Esc closed the sample's window and ended its loop");
     if (shot)
         ok &= Check(key.saved, "a picture of the window during the first hold was saved");
     printf("%s: %d moves held at (%ld, %ld), %d keystrokes from the library (one per move, one when A went "
@@ -211,7 +231,8 @@ static int Verdict(const KeyHold &key, const FocusHold &focus, int counterBefore
     return ok ? 0 : 1;
 }
 
-// Two holds, one ended by letting go of A and one by a click on another window, then the verdict.
+// Two holds, one ended by letting go of A and one by a click on another window, Esc, then the
+// verdict.
 static int RunScript(HWND hwnd, const char *shot)
 {
     sampleProc = (WNDPROC)SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)Watch);
@@ -227,7 +248,9 @@ static int RunScript(HWND hwnd, const char *shot)
     PumpFor(100);
     const KeyHold key = HoldEndedByKey(hwnd, a, input, shot);
     const FocusHold focus = HoldEndedByClick(hwnd, a, other, input);
-    return Verdict(key, focus, counterBefore, other.keyUps, Holding(hwnd), shot);
+    const bool holding = Holding(hwnd);
+    const bool closedByEsc = CloseWithEsc(hwnd, input);
+    return Verdict(key, focus, counterBefore, other.keyUps, holding, closedByEsc, shot);
 }
 
 static HHOOK creationHook;
@@ -235,12 +258,14 @@ static HWND sampleWindow;
 static const char *shotFile;
 static int scriptResult = 1;
 
-// Runs the script once the sample's loop is running, then closes the window, which ends the loop.
+// Runs the script once the sample's loop is running; the script ends with Esc, which closes the
+// window and ends the loop, or else the window is closed here.
 static void CALLBACK StartScript(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(NULL, id);
     scriptResult = RunScript(sampleWindow, shotFile);
-    DestroyWindow(sampleWindow);
+    if (IsWindow(sampleWindow))
+        DestroyWindow(sampleWindow);
 }
 
 // Catches the creation of the sample's window, and starts the script from its loop.

@@ -78,6 +78,12 @@ bool MovePointerTo(POINT screen)
     }, 5000);
 }
 
+HeldKey::HeldKey(char letter)
+    : vk(static_cast<WORD>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter)), keysym(letterName)
+{
+    letterName[0] = letter;
+}
+
 HeldKey::~HeldKey()
 {
     if (down)
@@ -98,8 +104,7 @@ bool HeldKey::Release()
 bool HeldKey::Send(bool up)
 {
     if (InputThroughX())
-        return RunXdotool(up ? "keyup %c" : "keydown %c", letter);
-    const WORD vk = static_cast<WORD>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+        return RunXdotool(up ? "keyup %s" : "keydown %s", keysym);
     INPUT in = {};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;

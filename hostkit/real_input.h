@@ -30,11 +30,13 @@ bool ClickAt(POINT screen);
 // within 5 seconds.
 bool MovePointerTo(POINT screen);
 
-// A letter key pressed by real input ('a'), let go of when it goes out of scope even half-way:
-// a key left down would auto-repeat into whatever runs next on the display.
+// A key pressed by real input, a letter ('a') or one named by its virtual key and its X keysym
+// name (VK_ESCAPE, "Escape"), let go of when it goes out of scope even half-way: a key left down
+// would auto-repeat into whatever runs next on the display.
 class HeldKey {
 public:
-    explicit HeldKey(char letter) : letter(letter) {}
+    explicit HeldKey(char letter);
+    HeldKey(WORD vk, const char *keysym) : vk(vk), keysym(keysym) {}
     ~HeldKey();
     HeldKey(const HeldKey &) = delete;
     HeldKey &operator=(const HeldKey &) = delete;
@@ -43,6 +45,8 @@ public:
 
 private:
     bool Send(bool up);
-    const char letter;
+    const WORD vk;
+    const char *const keysym;
+    char letterName[2] = {};
     bool down = false;
 };

@@ -8,6 +8,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/binary_read.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pdb.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/guide.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 # Unsigned, whatever certificate the environment names: the DLL packed is the DLL built.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MORVANEC_SIGN_PFX --unset=MORVANEC_SIGN_PASSWORD_FILE
@@ -35,9 +36,14 @@ list(SORT files)
 # packed DLL is the MSVC-ABI one, with its PDB beside it, which llvm-pdbutil reads.
 set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256
          bin/SIGNATURE.txt include/Morvanec2DLL.h
-         lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
-         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
-         sample/mingw-w64-x86_64.cmake)
+         lib/Morvanec2DLLx64.def lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
+         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp)
+# The sample's toolchain file, for the zip's architecture alone.
+if(PACKAGE_NAME MATCHES "-winarm64$")
+  list(APPEND want sample/aarch64-w64-mingw32.cmake)
+else()
+  list(APPEND want sample/mingw-w64-x86_64.cmake)
+endif()
 if(GNU_IMPORT_LIBRARY)
   list(APPEND want lib/libMorvanec2DLLx64.dll.a)
 endif()
@@ -53,6 +59,8 @@ file(STRINGS ${WORK_DIR}/unpacked/${PACKAGE_NAME}/README.md title LIMIT_COUNT 1)
 if(NOT title STREQUAL "# Morvanec2DLLx64.dll for host developers")
   message(FATAL_ERROR "the packed README is not the host guide: ${title}")
 endif()
+# It speaks of this zip and its DLL alone (guide.cmake).
+expect_guide_of_package(${WORK_DIR}/unpacked/${PACKAGE_NAME} ${PACKAGE_NAME} "${files}")
 file(STRINGS ${WORK_DIR}/unpacked/${PACKAGE_NAME}/LICENSE copyright LIMIT_COUNT 1)
 if(NOT copyright STREQUAL "Copyright (C) 2026 The Morvanec2DLL developers")
   message(FATAL_ERROR "the packed LICENSE does not carry the DLL's copyright line: ${copyright}")

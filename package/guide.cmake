@@ -1,0 +1,92 @@
+# What the host guide (package/README.md, the zip's README.md) says differently in each zip: its
+# architecture (x64 or ARM64), which DLL the zip ships (the MSVC-ABI or the GNU one for x64) and
+# which import libraries come with it. One-line differences are the variables below; whole
+# passages are the fragments in package/x64/ and package/arm64/, each MORVANEC_GUIDE_<NAME> for
+# the fragment NAME.md (build-sample.md: MORVANEC_GUIDE_BUILD_SAMPLE), filled in the same way.
+# Needs MORVANEC_PACKAGE_NAME and, for the x64 zip, MORVANEC_PACKAGE_MSVC.
+
+if(MORVANEC_ARM64)
+  set(guide_arch arm64)
+  set(MORVANEC_GUIDE_ARCH ARM64)
+  set(MORVANEC_SAMPLE_TOOLCHAIN aarch64-w64-mingw32.cmake)
+  set(MORVANEC_GUIDE_DLL "the library for ARM64 programs (built by clang and lld)")
+  set(MORVANEC_SAMPLE_MSYS2 CLANGARM64)
+  set(MORVANEC_SAMPLE_CROSS "an aarch64-w64-mingw32 clang with a C runtime (llvm-mingw, say)")
+else()
+  set(guide_arch x64)
+  set(MORVANEC_GUIDE_ARCH x64)
+  set(MORVANEC_SAMPLE_TOOLCHAIN mingw-w64-x86_64.cmake)
+  set(MORVANEC_SAMPLE_MSYS2 "UCRT64 or MINGW64")
+  set(MORVANEC_SAMPLE_CROSS "mingw-w64 (Debian and Ubuntu: package g++-mingw-w64-x86-64)")
+  # The x64 zip ships the MSVC-ABI DLL (the clang-cl build's own zip too) or the GNU one.
+  if(MORVANEC_PACKAGE_MSVC OR MSVC)
+    set(MORVANEC_GUIDE_DLL "the library (the MSVC-ABI build)")
+    set(MORVANEC_GUIDE_MSVC_COLUMN "MSVC-ABI DLL (this package)")
+    set(MORVANEC_GUIDE_GNU_COLUMN "GNU DLL (from source)")
+    set(MORVANEC_GUIDE_LLD_IMPORT_LIBRARY "`lib/Morvanec2DLLx64.lib`, which `lld-link` wrote")
+    set(MORVANEC_GUIDE_LLD_IMPLIB_PATH lib/Morvanec2DLLx64.lib)
+  else()
+    set(MORVANEC_GUIDE_DLL "the library (the mingw-w64 GCC build)")
+    set(MORVANEC_GUIDE_MSVC_COLUMN "MSVC-ABI DLL (from source)")
+    set(MORVANEC_GUIDE_GNU_COLUMN "GNU DLL (this package)")
+    set(MORVANEC_GUIDE_LLD_IMPORT_LIBRARY "an import library that `llvm-dlltool` makes from the `.def` \
+(`llvm-dlltool -m i386:x86-64 -d lib/Morvanec2DLLx64.def -D Morvanec2DLLx64.dll -l Morvanec2DLLx64.lib`), \
+in place of this package's, which GNU `ld` and GNU `dlltool` wrote")
+    set(MORVANEC_GUIDE_LLD_IMPLIB_PATH Morvanec2DLLx64.lib)
+  endif()
+endif()
+
+# The rows of "What is in this package" that not every zip has, each with its line end: the PDB
+# (not with the GNU DLL) and the GNU import library (not in the clang-cl build's own zip).
+set(MORVANEC_GUIDE_PDB_ROW "")
+if(MORVANEC_ARM64 OR MORVANEC_PACKAGE_MSVC OR MSVC)
+  set(MORVANEC_GUIDE_PDB_ROW
+    "| `bin/Morvanec2DLLx64.pdb` | its symbols, for your debugger, crash reporter or symbol server; not to be shipped |\n")
+endif()
+# What each import library is for. lld delay-loads only through the short import members that
+# lld-link and llvm-dlltool write; GNU ld's and GNU dlltool's it imports as usual, silently.
+if(MORVANEC_ARM64)
+  set(MORVANEC_GUIDE_LIB "import library for MSVC and clang-cl (`link`, `lld-link`) and for clang with lld, \
+delay-loading included; written by `llvm-dlltool` from the `.def`")
+  set(MORVANEC_GUIDE_GNU_LIB_ROW "| `lib/libMorvanec2DLLx64.dll.a` | the same import library, the same bytes, \
+by the name mingw-w64 toolchains look for first (`-lMorvanec2DLLx64`): for clang with lld (an \
+`aarch64-w64-mingw32` toolchain) |\n")
+  set(MORVANEC_GUIDE_LINKED "`lib/Morvanec2DLLx64.lib` with MSVC or clang-cl, `lib/libMorvanec2DLLx64.dll.a` \
+(the same import library) with an `aarch64-w64-mingw32` clang")
+elseif(MORVANEC_PACKAGE_MSVC OR MSVC)
+  set(MORVANEC_GUIDE_LIB "import library for MSVC and clang-cl (`link`, `lld-link`), written by `lld-link`; \
+clang with lld (mingw-w64) delay-loads through this one")
+else()
+  set(MORVANEC_GUIDE_LIB "import library for MSVC and clang-cl (`link`, `lld-link`), written by GNU `dlltool`")
+endif()
+if(NOT MORVANEC_ARM64)
+  set(MORVANEC_GUIDE_GNU_LIB_ROW "")
+  set(MORVANEC_GUIDE_LINKED "`lib/Morvanec2DLLx64.lib` with MSVC or clang-cl")
+  if(MINGW)
+    set(MORVANEC_GUIDE_GNU_LIB_ROW "| `lib/libMorvanec2DLLx64.dll.a` | import library for mingw-w64 (GNU `ld`), \
+written by GNU `ld`; lld links with it too, but does not delay-load through it |\n")
+    string(APPEND MORVANEC_GUIDE_LINKED ", `lib/libMorvanec2DLLx64.dll.a` with mingw-w64")
+  endif()
+endif()
+
+# Which delay-loaded hosts the source repository's tests run.
+if(MORVANEC_ARM64)
+  set(MORVANEC_GUIDE_DELAY_TESTS "The source repository's tests run a host linked by lld with \
+`--delayload` against this package's import library under Wine 10 for arm64")
+else()
+  set(MORVANEC_GUIDE_DELAY_TESTS "The source repository's tests run a host delay-loaded by GNU `ld` \
+(`dlltool -y`), by `lld-link` (`/DELAYLOAD`) and by clang with lld (`--delayload`, through the \
+import library that `lld-link` wrote) under Wine 8 and Wine 10")
+endif()
+
+# Whole passages of this architecture, filled in with the variables above.
+foreach(guide_fragment protections delay-load registers build-sample windows-on-arm)
+  set(guide_file ${CMAKE_CURRENT_LIST_DIR}/${guide_arch}/${guide_fragment}.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide_file})
+  file(READ ${guide_file} guide_text)
+  string(CONFIGURE "${guide_text}" guide_text @ONLY)
+  string(REGEX REPLACE "\n$" "" guide_text "${guide_text}")
+  string(TOUPPER "MORVANEC_GUIDE_${guide_fragment}" guide_name)
+  string(REPLACE "-" "_" guide_name "${guide_name}")
+  set(${guide_name} "${guide_text}")
+endforeach()
