@@ -37,7 +37,7 @@ set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/M
          bin/SIGNATURE.txt include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
          lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
-         sample/mingw-w64-x86_64.cmake)
+         sample/glfw_host.c sample/mingw-w64-x86_64.cmake sample/sdl_host.c)
 if(GNU_IMPORT_LIBRARY)
   list(APPEND want lib/libMorvanec2DLLx64.dll.a)
 endif()
