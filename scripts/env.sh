@@ -376,9 +376,12 @@ make_frameworks() {
     tar -xf "$tmp"/src/glfw3_*.orig.tar.* -C "$tmp/src/glfw" --strip-components=1
     tar -xf "$tmp"/src/libsdl3_*.orig.tar.* -C "$tmp/src/sdl3" --strip-components=1
     build_framework glfw -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+    # NOTE: SDL 3.2.10's SDL_joystick.c names the virtual joystick driver whether it is built or
+    # not, and SDL_Init links it in: with the joystick subsystem off, or HIDAPI (which the virtual
+    # driver depends on), nothing links. HACK: both left on, HIDAPI's controller drivers off.
     build_framework sdl3 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TESTS=OFF -DSDL_TEST_LIBRARY=OFF \
         -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF -DSDL_GPU=OFF -DSDL_RENDER=OFF -DSDL_CAMERA=OFF \
-        -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF \
+        -DSDL_HAPTIC=OFF -DSDL_HIDAPI_JOYSTICK=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF \
         -DSDL_DIALOG=OFF -DSDL_TRAY=OFF
     mv "$tmp/prefix" "$FRAMEWORKS"
     rm -rf "$tmp"
@@ -387,14 +390,15 @@ make_frameworks() {
 
 # Builds and installs the framework in $tmp/src/$1 (make_frameworks) into $tmp/prefix, static,
 # with the sample's own toolchain file: the compiler a host developer builds the sample with.
+# Configured for its final folder, which its pkg-config file names; installed beside it.
 build_framework() {
     local name=$1
     shift
     if ! { cmake -S "$tmp/src/$name" -B "$tmp/build/$name" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/demo/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$tmp/prefix" \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/demo/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$FRAMEWORKS" \
         -DBUILD_SHARED_LIBS=OFF "$@" &&
         cmake --build "$tmp/build/$name" -j "$(nproc)" &&
-        cmake --install "$tmp/build/$name"; } >>"$log" 2>&1; then
+        cmake --install "$tmp/build/$name" --prefix "$tmp/prefix"; } >>"$log" 2>&1; then
         tail -n 30 "$log" >&2
         echo "building $name failed; the whole log is $log" >&2
         exit 1
