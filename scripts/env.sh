@@ -137,12 +137,18 @@ configure() {
 }
 
 # Builds everything under $BUILD: the DLL with both toolchains, the demo, the benchmark and the
-# tests. Tells the build where the Windows Node.js is once need_node_win has fetched it.
+# tests. Tells the build where the Windows Node.js is once need_node_win has fetched it, and where
+# GLFW and SDL3 are once need_frameworks has built them: then it builds the framework hosts from
+# the release zip last (tests/frameworks/), which the zip needs everything else built for.
 build_all() {
-    local node=()
+    local node=() frameworks=()
     [ -d "$NODE_WIN" ] && node=(-DMORVANEC_NODE_WIN="$NODE_WIN")
-    configure -DBUILD_TESTING=ON -DMORVANEC_MSVC=ON "${node[@]}"
+    [ -d "$FRAMEWORKS" ] && frameworks=(-DMORVANEC_FRAMEWORKS="$FRAMEWORKS")
+    configure -DBUILD_TESTING=ON -DMORVANEC_MSVC=ON "${node[@]}" "${frameworks[@]}"
     cmake --build "$BUILD" -j "$(nproc)"
+    if [ ${#frameworks[@]} -gt 0 ]; then
+        cmake --build "$BUILD" --target framework_hosts
+    fi
 }
 
 # Builds the given targets and what they need under $BUILD. A new build folder gets neither the
