@@ -359,7 +359,7 @@ make_frameworks() {
     [ -d "$FRAMEWORKS" ] && return
     local tmp=$FRAMEWORKS.tmp log=$FRAMEWORKS.log mirror start=$SECONDS
     mirror=$(apt_mirror)
-    echo "building GLFW and SDL3 for Windows x64 from Debian 13's sources once, in $FRAMEWORKS (about 7 minutes; log: $log)"
+    echo "building GLFW and SDL3 for Windows x64 from Debian 13's sources once, in $FRAMEWORKS (5 to 11 minutes; log: $log)"
     rm -rf --one-file-system "$tmp"
     mkdir -p "$tmp/apt/lists/partial" "$tmp/apt/cache/archives/partial" "$tmp/src"
     echo "deb-src $mirror trixie main" >"$tmp/apt/sources.list"
