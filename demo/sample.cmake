@@ -11,19 +11,39 @@
 #   (build/demo.exe):
 #     cmake -B build -DCMAKE_TOOLCHAIN_FILE=@MORVANEC_SAMPLE_TOOLCHAIN@
 #     cmake --build build
-# The sample's window ends with Esc. The README at the package's top, "Building the sample", says
-# more.
+# The sample's window ends with Esc. The framework hosts (glfw_host.c on GLFW 3.4, sdl_host.c on
+# SDL 3.2) are built too when CMake finds the framework: give its package folder, for example
+#   -Dglfw3_DIR=C:/GLFW/lib/cmake/glfw3 -DSDL3_DIR=C:/SDL3/lib/cmake/SDL3
+# The README at the package's top, "Building the sample" and "Hosts on frameworks", says more.
 cmake_minimum_required(VERSION 3.20)
-project(MorvanecSample LANGUAGES CXX)
+project(MorvanecSample LANGUAGES C CXX)
 # The package's own folder by name: found whatever CMAKE_FIND_ROOT_PATH_MODE_PACKAGE says.
 set(Morvanec2DLL_DIR ${CMAKE_CURRENT_SOURCE_DIR}/../lib/cmake/Morvanec2DLL CACHE PATH "Morvanec2DLL's CMake package")
 find_package(Morvanec2DLL 1 CONFIG REQUIRED)
-add_executable(demo demo.cpp)
-target_link_libraries(demo PRIVATE Morvanec2DLL::Morvanec2DLL user32 gdi32)
-if(MINGW)
-  # No runtime DLLs to ship beside it.
-  target_link_options(demo PRIVATE -static)
+
+# A host program of the given sources and libraries, with the DLL beside it, the one folder it is
+# loaded from.
+function(morvanec_sample name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE Morvanec2DLL::Morvanec2DLL)
+  if(MINGW)
+    # No runtime DLLs to ship beside it.
+    target_link_options(${name} PRIVATE -static)
+  endif()
+  add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+    $<TARGET_FILE:Morvanec2DLL::Morvanec2DLL> $<TARGET_FILE_DIR:${name}>)
+endfunction()
+
+morvanec_sample(demo demo.cpp)
+target_link_libraries(demo PRIVATE user32 gdi32)
+
+find_package(glfw3 3.4 CONFIG QUIET)
+if(glfw3_FOUND)
+  morvanec_sample(glfw_host glfw_host.c)
+  target_link_libraries(glfw_host PRIVATE glfw)
 endif()
-# The DLL goes beside the program, the one folder it is loaded from.
-add_custom_command(TARGET demo POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
-  $<TARGET_FILE:Morvanec2DLL::Morvanec2DLL> $<TARGET_FILE_DIR:demo>)
+find_package(SDL3 3.2 CONFIG QUIET)
+if(SDL3_FOUND)
+  morvanec_sample(sdl_host sdl_host.c)
+  target_link_libraries(sdl_host PRIVATE SDL3::SDL3)
+endif()

@@ -5,7 +5,8 @@ Builds everything under build/ (or \$BUILD_DIR) and runs every test with CTest i
 each on a private X display with a Wine prefix of its own: under this machine's Wine (Debian 12:
 8.0), then under Wine 10 from a Debian 13 root made once in ~/.cache/morvanec/debian13, then the
 ARM64 build's tests under Wine 10 for arm64 from a Debian 13 arm64 root made once in
-~/.cache/morvanec/debian13-arm64, run by qemu-user (Debian 13's, unpacked into the cache).
+~/.cache/morvanec/debian13-arm64, run by qemu-user (Debian 13's, unpacked into the cache). The
+x64 passes also run hosts on GLFW and SDL3, built once from Debian 13's sources into the cache.
   --wine 8|10|arm64   run that pass alone
   CTest options passed on: -R REGEX, -E REGEX, -L LABEL, -LE LABEL, -I RANGE, -jN or -j N,
                 --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,
@@ -53,9 +54,11 @@ if [[ " ${passes[*]} " == *" arm64 "* ]]; then
         arm64_root=$!
     fi
 fi
+# The x64 passes run the framework hosts, built against GLFW and SDL3 from Debian 13's sources.
+if [[ " ${passes[*]} " == *" 8 "* || " ${passes[*]} " == *" 10 "* ]]; then need_debian13; need_frameworks; fi
 build_all
 if [[ " ${passes[*]} " == *" 8 "* ]]; then need_xorg_dummy; fi
-if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; need_debian13_packages; fi
+if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13_packages; fi
 
 # Every pass runs even when one fails, so the output says how each version did; the command
 # fails if any did, and its last lines stay those of the last CTest run.

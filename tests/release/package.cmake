@@ -37,7 +37,8 @@ list(SORT files)
 set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256
          bin/SIGNATURE.txt include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.def lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
-         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp)
+         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
+         sample/glfw_host.c sample/sdl_host.c)
 # The sample's toolchain file, for the zip's architecture alone.
 if(PACKAGE_NAME MATCHES "-winarm64$")
   list(APPEND want sample/aarch64-w64-mingw32.cmake)

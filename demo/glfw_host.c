@@ -1,0 +1,138 @@
+/* A sample host on GLFW 3.4: one window that holds the mouse while the A key is down, as the
+ * Win32 sample (demo.cpp) does, with GLFW's window, loop and input. Copy it: it loads the DLL
+ * safely, calls enable on its main thread and keeps the rules of a good host in GLFW's form
+ * (README.md, "Hosts on frameworks"):
+ *
+ *   - the hold starts on GLFW_PRESS of A (never GLFW_REPEAT), from a key callback, so from a
+ *     message the loop retrieved (rule 1), and a flag of its own says whether a hold is on;
+ *   - the library's keystrokes arrive as GLFW_KEY_UNKNOWN with scancode 0x100 (GLFW maps keys by
+ *     scan code; the keystroke carries scan code 0 with the extended bit), never as A;
+ *   - the hold ends only when isHotKeyPressed reads 0.0, checked every frame, or when the window
+ *     loses the focus (rule 3);
+ *   - GLFW has no capture of its own: SetCapture through glfwGetWin32Window (rule 2); the cursor
+ *     callback goes silent during the hold, so the hidden pointer is read each frame with
+ *     glfwGetCursorPos (the real pointer) and put back in the middle near the window's edge.
+ *
+ * Never set GLFW_CURSOR_DISABLED during a hold: GLFW then puts the cursor in the window's middle
+ * on every poll, each of those moves comes back as a keystroke, and they never stop.
+ *
+ * Esc closes it; it prints what it saw when it does. Built by sample/CMakeLists.txt when CMake
+ * finds GLFW (glfw3_DIR), or with mingw-w64 from the package folder:
+ *   x86_64-w64-mingw32-gcc -Iinclude -IGLFW/include sample/glfw_host.c -o glfw_host.exe
+ *     -LGLFW/lib -lglfw3 -lgdi32 -static
+ */
+#include <stdio.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_WIN32
+#include <GLFW/glfw3native.h>
+
+#include "Morvanec2DLL.h"
+
+/* The host code of the A key ('a'). */
+#define HOST_KEY_A 97.0
+/* The scancode GLFW gives the library's keystrokes: scan code 0 with the extended-key bit. */
+#define LIBRARY_SCANCODE 0x100
+
+static Morvanec2DLLExports dll;
+static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
+static int holds;        /* holds started */
+static int keystrokes;   /* the library's keystrokes during holds, as GLFW reported them */
+static int motions;      /* cursor callbacks during holds */
+static int ends;         /* holds ended */
+
+/* Starts a hold at the pointer and captures the mouse, which GLFW does not do. */
+static void StartHold(GLFWwindow *window)
+{
+    dll.holdMouse(0, HOST_KEY_A, 0, 0);
+    SetCapture(glfwGetWin32Window(window));
+    holding = 1;
+    holds++;
+}
+
+/* Puts the cursor back at the held point, shows it, and lets the mouse go. */
+static void EndHold(void)
+{
+    dll.releaseMouse(0, 0, 0, 0);
+    ReleaseCapture();
+    holding = 0;
+    ends++;
+}
+
+/* Puts the hidden pointer back in the middle once it leaves the middle half of the window. */
+static void KeepPointerInside(GLFWwindow *window)
+{
+    double x, y;
+    int w, h;
+    glfwGetCursorPos(window, &x, &y);
+    glfwGetWindowSize(window, &w, &h);
+    if (x < w / 4 || x >= w - w / 4 || y < h / 4 || y >= h - h / 4)
+        glfwSetCursorPos(window, w / 2, h / 2);
+}
+
+/* Starts a hold on a press of A, counts the library's keystrokes, closes on Esc. */
+static void OnKey(GLFWwindow *window, int key, int scancode, int action, int mods)
+{
+    (void)mods;
+    if (key == GLFW_KEY_A && action == GLFW_PRESS && !holding)
+        StartHold(window);
+    else if (key == GLFW_KEY_UNKNOWN && scancode == LIBRARY_SCANCODE && action == GLFW_PRESS && holding)
+        keystrokes++;
+    else if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+}
+
+/* Counts the cursor callbacks of a hold: every move reports the held point, which GLFW drops. */
+static void OnCursor(GLFWwindow *window, double x, double y)
+{
+    (void)window, (void)x, (void)y;
+    if (holding)
+        motions++;
+}
+
+/* The key-up of A would go to the window that took the focus: end the hold now. */
+static void OnFocus(GLFWwindow *window, int focused)
+{
+    (void)window;
+    if (!focused && holding)
+        EndHold();
+}
+
+int main(void)
+{
+    const char *missing = Morvanec2DLLLoad(&dll, NULL);
+    if (missing) {
+        fprintf(stderr, "glfw_host: cannot load %s (error %lu)\n", missing, GetLastError());
+        return 1;
+    }
+    if (!glfwInit())
+        return 1;
+    /* No drawing here: no graphics context. */
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    GLFWwindow *window = glfwCreateWindow(640, 480, "GLFW host: hold A and move the mouse", NULL, NULL);
+    if (!window) {
+        glfwTerminate();
+        return 1;
+    }
+    glfwSetKeyCallback(window, OnKey);
+    glfwSetCursorPosCallback(window, OnCursor);
+    glfwSetWindowFocusCallback(window, OnFocus);
+    /* On the thread that runs the loop, with the window made. */
+    dll.enable(0, 0, 0, 0);
+    while (!glfwWindowShouldClose(window)) {
+        glfwWaitEventsTimeout(1.0 / 60);
+        if (holding && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f)
+            EndHold();
+        if (holding)
+            KeepPointerInside(window);
+    }
+    if (holding)
+        EndHold();
+    dll.disable(0, 0, 0, 0);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    printf("glfw_host: holds=%d keystrokes=%d motions=%d ends=%d\n", holds, keystrokes, motions, ends);
+    fflush(stdout);
+    return 0;
+}

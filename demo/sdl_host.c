@@ -1,0 +1,142 @@
+/* A sample host on SDL 3.2: one window that holds the mouse while the A key is down, as the Win32
+ * sample (demo.cpp) does, with SDL's window, loop and events. Copy it: it loads the DLL safely,
+ * calls enable on its main thread and keeps the rules of a good host in SDL's form (README.md,
+ * "Hosts on frameworks"):
+ *
+ *   - the library's keystrokes arrive as A (SDL maps a key message by its virtual-key code), and
+ *     SDL takes each library key-up for A let go of: the next auto-repeat of the held key comes
+ *     as a new press (repeat 0). So a flag of its own says whether a hold is on, and a press of
+ *     A while it is on is no new hold; a key-up of A while it is on is a library keystroke (the
+ *     real one never comes as an event), and neither `repeat` nor SDL_GetKeyboardState says
+ *     anything of A during a hold;
+ *   - the hold starts from the key-down event, so once the loop has retrieved a message for the
+ *     window (rule 1), and ends only when isHotKeyPressed reads 0.0, checked every frame, or when
+ *     the window loses the focus (rule 3);
+ *   - SDL_CaptureMouse for the hold (rule 2); the hidden pointer, read each frame with
+ *     SDL_GetGlobalMouseState (the motion events stop during the hold), is put back in the middle
+ *     near the window's edge.
+ *
+ * SDL_CursorVisible says nothing of the library's hidden cursor (it reads 1 during a hold). A
+ * host that turns SDL's relative mouse mode on during a hold turns it off before releaseMouse:
+ * turned off after, it puts the pointer at SDL's own position, not back at the held point.
+ *
+ * Esc closes it; it prints what it saw when it does. Built by sample/CMakeLists.txt when CMake
+ * finds SDL3 (SDL3_DIR).
+ */
+#include <stdio.h>
+
+#include <SDL3/SDL.h>
+
+#include "Morvanec2DLL.h"
+
+/* The host code of the A key ('a'). */
+#define HOST_KEY_A 97.0
+
+static Morvanec2DLLExports dll;
+static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
+static int holds;        /* holds started */
+static int keystrokes;   /* the library's keystrokes during holds: key-ups of A */
+static int motions;      /* motion events during holds */
+static int ends;         /* holds ended */
+
+/* Starts a hold at the pointer and captures the mouse. */
+static void StartHold(void)
+{
+    dll.holdMouse(0, HOST_KEY_A, 0, 0);
+    SDL_CaptureMouse(true);
+    holding = 1;
+    holds++;
+}
+
+/* Puts the cursor back at the held point, shows it, and lets the mouse go. */
+static void EndHold(void)
+{
+    dll.releaseMouse(0, 0, 0, 0);
+    SDL_CaptureMouse(false);
+    holding = 0;
+    ends++;
+}
+
+/* Puts the hidden pointer back in the middle once it leaves the middle half of the window. */
+static void KeepPointerInside(SDL_Window *window)
+{
+    float x, y;
+    int left, top, w, h;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetWindowSize(window, &w, &h);
+    x -= left;
+    y -= top;
+    if (x < w / 4 || x >= w - w / 4 || y < h / 4 || y >= h - h / 4)
+        SDL_WarpMouseInWindow(window, w / 2, h / 2);
+}
+
+/* Handles one event; false when the host closes. */
+static bool OnEvent(const SDL_Event *e)
+{
+    switch (e->type) {
+    case SDL_EVENT_KEY_DOWN:
+        if (e->key.scancode == SDL_SCANCODE_A && !e->key.repeat && !holding)
+            StartHold();
+        else if (e->key.scancode == SDL_SCANCODE_ESCAPE)
+            return false;
+        break;
+    case SDL_EVENT_KEY_UP:
+        /* Raw code 0: SDL's own key-up for a key it had down when the window lost the focus. */
+        if (e->key.scancode == SDL_SCANCODE_A && e->key.raw != 0 && holding)
+            keystrokes++;
+        break;
+    case SDL_EVENT_MOUSE_MOTION:
+        if (holding)
+            motions++;
+        break;
+    case SDL_EVENT_WINDOW_FOCUS_LOST:
+        /* The key-up of A would go to the window that took the focus: end the hold now. */
+        if (holding)
+            EndHold();
+        break;
+    case SDL_EVENT_QUIT:
+        return false;
+    }
+    return true;
+}
+
+int main(int argc, char **argv)
+{
+    (void)argc, (void)argv;
+    const char *missing = Morvanec2DLLLoad(&dll, NULL);
+    if (missing) {
+        fprintf(stderr, "sdl_host: cannot load %s (error %lu)\n", missing, GetLastError());
+        return 1;
+    }
+    if (!SDL_Init(SDL_INIT_VIDEO))
+        return 1;
+    SDL_Window *window = SDL_CreateWindow("SDL host: hold A and move the mouse", 640, 480, 0);
+    if (!window) {
+        SDL_Quit();
+        return 1;
+    }
+    /* On the thread that runs the loop, with the window made. */
+    dll.enable(0, 0, 0, 0);
+    bool running = true;
+    while (running) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 1000 / 60)) {
+            do
+                running = OnEvent(&e) && running;
+            while (SDL_PollEvent(&e));
+        }
+        if (holding && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f)
+            EndHold();
+        if (holding)
+            KeepPointerInside(window);
+    }
+    if (holding)
+        EndHold();
+    dll.disable(0, 0, 0, 0);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    printf("sdl_host: holds=%d keystrokes=%d motions=%d ends=%d\n", holds, keystrokes, motions, ends);
+    fflush(stdout);
+    return 0;
+}

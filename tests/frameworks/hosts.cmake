@@ -1,0 +1,28 @@
+# Builds the framework hosts as a host developer would from the release zip: packs the build with
+# CPack into WORK_DIR and unpacks it; builds sample/ by the host guide's commands, its toolchain
+# file and the frameworks' package folders (FRAMEWORKS: GLFW and SDL3 installed there), which
+# must give glfw_host.exe and sdl_host.exe; then builds the scripted runs (scripted/) from the
+# unpacked sources, in a build folder kept between runs.
+include(${CMAKE_CURRENT_LIST_DIR}/../release/run.cmake)
+file(REMOVE_RECURSE ${WORK_DIR}/unpacked)
+run(${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${PACKAGE_NAME}.zip)
+set(package ${WORK_DIR}/unpacked/${PACKAGE_NAME})
+set(frameworks -Dglfw3_DIR=${FRAMEWORKS}/lib/cmake/glfw3 -DSDL3_DIR=${FRAMEWORKS}/lib/cmake/SDL3)
+
+run(${CMAKE_COMMAND} -E chdir ${package}/sample ${CMAKE_COMMAND} -B build -DCMAKE_TOOLCHAIN_FILE=mingw-w64-x86_64.cmake
+    ${frameworks})
+run(${CMAKE_COMMAND} -E chdir ${package}/sample ${CMAKE_COMMAND} --build build)
+foreach(file glfw_host.exe sdl_host.exe Morvanec2DLLx64.dll)
+  if(NOT EXISTS ${package}/sample/build/${file})
+    message(FATAL_ERROR "the zip's sample project made no ${file}")
+  endif()
+endforeach()
+
+# NOTE: the zip's entries carry the source's date, not the time they were unpacked, so a changed
+# host would look older than its object in the kept build folder. HACK: touched.
+file(TOUCH ${package}/sample/glfw_host.c ${package}/sample/sdl_host.c)
+run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/scripted -B ${WORK_DIR}/scripted -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+    -DPACKAGE=${package} -DHOSTKIT=${SOURCE_DIR}/hostkit ${frameworks})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/scripted)

@@ -1,0 +1,31 @@
+// What the scripted run (script.cpp) needs of the framework a sample host is built on: one file
+// per framework (glfw.c, sdl.c), compiled with the host.
+#pragma once
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <stdbool.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The window class of the framework's windows, and the name the host prints its line with.
+extern const char kFrameworkWindowClass[];
+extern const char kFrameworkHost[];
+
+// Turns the framework's own mouse mode for the trap on or off for the window, on its thread:
+// GLFW's disabled cursor, SDL's relative mouse mode.
+void FrameworkMouseMode(HWND hwnd, bool on);
+
+// Where the framework itself has the mouse, in the window's client coordinates, on its thread.
+POINT FrameworkMousePoint(HWND hwnd);
+
+// Whether the library's keystrokes of a hold of `moves` moves with that mode on, `retrieved` of
+// them retrieved by the thread, are what this framework gives.
+bool FrameworkTrapKeystrokes(int keystrokes, int moves, int retrieved);
+
+#ifdef __cplusplus
+}
+#endif

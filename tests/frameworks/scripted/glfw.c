@@ -1,0 +1,34 @@
+// The scripted run's view of GLFW (framework.h).
+#include <stdbool.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "framework.h"
+
+const char kFrameworkWindowClass[] = "GLFW30";
+const char kFrameworkHost[] = "glfw_host";
+
+// NOTE: GLFW keeps its window's pointer in the window property "GLFW" (win32_window.c).
+void FrameworkMouseMode(HWND hwnd, bool on)
+{
+    GLFWwindow *window = (GLFWwindow *)GetPropW(hwnd, L"GLFW");
+    glfwSetInputMode(window, GLFW_CURSOR, on ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
+}
+
+POINT FrameworkMousePoint(HWND hwnd)
+{
+    double x, y;
+    glfwGetCursorPos((GLFWwindow *)GetPropW(hwnd, L"GLFW"), &x, &y);
+    POINT p = {(LONG)x, (LONG)y};
+    return p;
+}
+
+// The disabled-cursor loop: GLFW puts the cursor in the window's middle on every poll that finds
+// it elsewhere, the library reports that move at the held point, off the middle, and sends a
+// keystroke for it; so on, a keystroke a frame, whatever the mouse does.
+bool FrameworkTrapKeystrokes(int keystrokes, int moves, int retrieved)
+{
+    (void)retrieved;
+    return keystrokes > 4 * (moves + 1);
+}
