@@ -33,11 +33,15 @@ file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/unpacked/${PACKAGE_NAME} ${WORK_DIR
 list(SORT files)
 # GNU_IMPORT_LIBRARY: the GNU toolchain's build also ships the GNU import library. PDBUTIL: the
 # packed DLL is the MSVC-ABI one, with its PDB beside it, which llvm-pdbutil reads.
+# SAMPLE_TOOLCHAIN: the toolchain file sample/ holds for the zip's architecture (x64's by default).
+if(NOT SAMPLE_TOOLCHAIN)
+  set(SAMPLE_TOOLCHAIN mingw-w64-x86_64.cmake)
+endif()
 set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256
          bin/SIGNATURE.txt include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
          lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
-         sample/mingw-w64-x86_64.cmake)
+         sample/${SAMPLE_TOOLCHAIN})
 if(GNU_IMPORT_LIBRARY)
   list(APPEND want lib/libMorvanec2DLLx64.dll.a)
 endif()
