@@ -88,7 +88,7 @@ enum Setup { kNoHook, kFloor, kFirstDll };
 static void SetHotKeyDown(bool down)
 {
     BYTE keys[256] = {};
-    keys['A'] = down ? 0x80 : 0;
+    keys[static_cast<unsigned char>('A')] = down ? 0x80 : 0;  // a char subscript warns under clang
     SetKeyboardState(keys);
 }
 
