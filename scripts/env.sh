@@ -429,18 +429,24 @@ make_debian13_arm64() {
         "the Debian 13 arm64 root for the ARM64 pass (about ten minutes)" --arch=arm64
 }
 
-# The ARM64 pass: the ARM64 build's tests (arm64/build, tests/arm64/), run inside the Debian 13
-# arm64 root by qemu, as the Wine 10 pass runs its own: its CTest, Xvfb, xdotool and Wine for arm64,
-# with a prefix of its own (arm64/build/wineprefix-arm64) and the same persistent wineserver.
+# Runs a command (as in_own_pids) inside the Debian 13 arm64 root by qemu, with $BUILD and the
+# source at the same paths, as does the Wine 10 pass in its root, and the CMake module folder of
+# the ARM64 build's CMake, which its CTest files include.
 # NOTE: with qemu's default CPU model Wine for arm64 loops on illegal instructions and overflows
 # its stack; with an ARMv8.0 CPU (QEMU_CPU=cortex-a72) it runs. A program start costs seconds.
-ctest_pass_arm64() {
+in_arm64_root() {
     local cmake_root
     cmake_root=$(sed -n 's/^CMAKE_ROOT:INTERNAL=//p' "$BUILD/arm64/build/CMakeCache.txt")
-    QEMU_CPU=cortex-a72 PASS_ARCH=arm64 BUILD_DIR=$BUILD/arm64/build \
-        in_own_pids --bind "$DEBIAN13_ARM64" / --proc /proc --dev /dev --tmpfs /dev/shm --tmpfs /tmp \
-        --ro-bind "$cmake_root" "$cmake_root" --ro-bind "$ROOT" "$ROOT" --bind "$BUILD" "$BUILD" --unshare-net -- \
-        ctest_pass arm64 "$@"
+    QEMU_CPU=cortex-a72 in_own_pids --bind "$DEBIAN13_ARM64" / --proc /proc --dev /dev --tmpfs /dev/shm --tmpfs /tmp \
+        --ro-bind "$cmake_root" "$cmake_root" --ro-bind "$ROOT" "$ROOT" --bind "$BUILD" "$BUILD" --unshare-net -- "$@"
+}
+
+# The ARM64 pass: the ARM64 build's tests (arm64/build: tests/arm64/, and the hosts that need a C
+# runtime, arm64/runtime: tests/arm64-runtime/), run inside the Debian 13 arm64 root, as the Wine
+# 10 pass runs its own: its CTest, Xvfb, xdotool and Wine for arm64, with a prefix of its own
+# (arm64/build/wineprefix-arm64) and the same persistent wineserver.
+ctest_pass_arm64() {
+    PASS_ARCH=arm64 BUILD_DIR=$BUILD/arm64/build in_arm64_root ctest_pass arm64 "$@"
 }
 
 # A C runtime for Windows on ARM64, which Debian does not ship, built once from Debian's sources
@@ -560,3 +566,17 @@ build_arm64_runtime() {
     ls "$tmp/lib/clang/16/lib/windows/libclang_rt.builtins-aarch64.a"
 }
 
+# Builds the hosts of the ARM64 DLL that need the runtime (tests/arm64-runtime/) in
+# $BUILD/arm64/runtime, on this machine, after the ARM64 build: the ARM64 pass runs them in its
+# root, which has no compiler. Targets may be named (all by default).
+build_arm64_runtime_hosts() (
+    local hosts=$BUILD/arm64/runtime target
+    export PATH=$ARM64_RUNTIME/bin:$PATH
+    # Each step checked: this runs where a failure does not stop the script (if !).
+    [ -f "$hosts/CMakeCache.txt" ] ||
+        cmake -S "$ROOT/tests/arm64-runtime" -B "$hosts" -DCMAKE_TOOLCHAIN_FILE="$ROOT/demo/aarch64-w64-mingw32.cmake" \
+            -DCMAKE_BUILD_TYPE=Release -DARM64_BUILD="$BUILD/arm64/build" -DSOURCE_DIR="$ROOT" || exit 1
+    for target in "${@:-all}"; do
+        cmake --build "$hosts" -j "$(nproc)" --target "$target" || exit 1
+    done
+)
