@@ -543,10 +543,12 @@ build_arm64_runtime() {
     tar -xf "$mingw" -C "$tmp/src"
     mingw=$tmp/src/mingw-w64-v$ARM64_RUNTIME_MINGW
     mkdir -p "$tmp/src/headers" "$tmp/src/crt" "$tmp/src/builtins"
-    (cd "$tmp/src/headers" && "$mingw/mingw-w64-headers/configure" --host=$target \
+    # Built once: no dependency tracking, whose set-up alone (a file for each of the CRT's thousands
+    # of sources) took minutes.
+    (cd "$tmp/src/headers" && "$mingw/mingw-w64-headers/configure" --host=$target --disable-dependency-tracking \
         --prefix="$tmp/$target" --with-default-msvcrt=ucrt && make install)
     (cd "$tmp/src/crt" && "$mingw/mingw-w64-crt/configure" --host=$target --prefix="$tmp/$target" \
-        --with-default-msvcrt=ucrt --enable-libarm64 --disable-lib32 --disable-lib64 --disable-libarm32 \
+        --disable-dependency-tracking --with-default-msvcrt=ucrt --enable-libarm64 --disable-lib32 --disable-lib64 --disable-libarm32 \
         CC=$target-clang AS=$target-clang AR=$target-ar RANLIB=$target-ranlib DLLTOOL=$target-dlltool &&
         make -j"$jobs" && make install)
     # compiler-rt's builtins alone: that folder and the CMake modules it includes.
