@@ -469,8 +469,9 @@ need_arm64_runtime() {
 fetch_debian_orig() {
     local dir=$1 package=$2 version=$3 release=$4 mirror entry file sum folder
     mirror=$(apt_mirror)
+    # The whole index read, not left at the entry: with pipefail, xz cut off would fail the pipe.
     entry=$(curl -sSfL "$mirror/dists/$release/main/source/Sources.xz" | xz -dc |
-        awk -v p="$package" '$0 == "Package: " p { on = 1 } on && /^$/ { exit } on')
+        awk -v p="$package" '$0 == "Package: " p { on = 1 } on && /^$/ { on = 0 } on')
     file=${package}_$version.orig.tar.*
     sum=$(awk -v f="$package" -v v="$version" '
         /^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 }
@@ -486,9 +487,9 @@ fetch_debian_orig() {
 
 make_arm64_runtime() {
     [ -d "$ARM64_RUNTIME" ] && return
-    local tmp=$ARM64_RUNTIME.tmp llvm=/usr/lib/llvm-16/bin target=aarch64-w64-mingw32 tarball tool
+    local tmp=$ARM64_RUNTIME.tmp llvm=/usr/lib/llvm-16/bin target=aarch64-w64-mingw32 tool
     need_packages msvc runtime
-    echo "making a C runtime for Windows on ARM64 once, in $ARM64_RUNTIME (log: $ARM64_RUNTIME.log; about 7 minutes)"
+    echo "making a C runtime for Windows on ARM64 once, in $ARM64_RUNTIME (log: $ARM64_RUNTIME.log; about 10 minutes of processor time)"
     rm -rf "$tmp"
     mkdir -p "$tmp/src" "$tmp/bin" "$tmp/lib/clang/16"
     # The runtime's clang options, in a file beside it; paths in it relative to the file
@@ -515,7 +516,10 @@ CFG
     done
     # The compiler's own headers (stdarg.h, arm_neon.h...) beside the builtins made below.
     cp -r /usr/lib/llvm-16/lib/clang/16/include "$tmp/lib/clang/16/"
-    if ! (build_arm64_runtime "$tmp" "$target") >"$ARM64_RUNTIME.log" 2>&1; then
+    # In a shell of its own, whose errexit stops it at the first failing step: in the condition of
+    # an if, this shell would run every step whatever failed.
+    if ! bash -c '. "$0/scripts/env.sh"; build_arm64_runtime "$1" "$2"' "$ROOT" "$tmp" "$target" \
+        >"$ARM64_RUNTIME.log" 2>&1; then
         tail -n 30 "$ARM64_RUNTIME.log" >&2
         echo "the ARM64 runtime did not build; the whole log is $ARM64_RUNTIME.log" >&2
         exit 1
