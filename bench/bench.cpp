@@ -7,15 +7,16 @@
 // interleaved round by round, so that the machine's noise falls on all of them alike.
 //
 //   morvanec_bench [rounds] [messages per round]
+//
+// It needs no C++ standard library, so that it builds for ARM64 with the runtime that has none
+// (scripts/env.sh, need_arm64_runtime); there it measures the one DLL beside it.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "Morvanec2DLL.h"
 #include "hostkit/module.h"
@@ -29,9 +30,14 @@ struct Dll {
     Morvanec2DLLExports lib;
 };
 static Dll dlls[] = {
+#if defined(__aarch64__) || defined(_M_ARM64)
+    {"ARM64", L"Morvanec2DLLx64.dll", {}},
+#else
     {"GNU", L"Morvanec2DLLx64.dll", {}},
     {"MSVC", L"msvc\\Morvanec2DLLx64.dll", {}},
+#endif
 };
+static const int kMaxDlls = sizeof dlls / sizeof dlls[0];
 static int dllCount;  // the builds found, first in dlls
 
 struct Path {
@@ -82,7 +88,7 @@ enum Setup { kNoHook, kFloor, kFirstDll };
 static void SetHotKeyDown(bool down)
 {
     BYTE keys[256] = {};
-    keys['A'] = down ? 0x80 : 0;
+    keys[static_cast<unsigned char>('A')] = down ? 0x80 : 0;  // a char subscript warns under clang
     SetKeyboardState(keys);
 }
 
@@ -123,10 +129,17 @@ static double Run(int setup, const Path &path, int count)
     return ns;
 }
 
-static double Median(std::vector<double> v)
+// For qsort: ascending.
+static int Ascending(const void *a, const void *b)
 {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
+    const double x = *static_cast<const double *>(a), y = *static_cast<const double *>(b);
+    return (x > y) - (x < y);
+}
+
+// The median of n values, sorted in place.
+static double Median(double *v, int n)
+{
+    qsort(v, n, sizeof *v, Ascending);
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
@@ -140,33 +153,38 @@ static bool Load(Dll &dll)
 
 // Times every set-up on path p in interleaved rounds and prints its row: the medians, then each
 // DLL's median ratio to the floor; clears met[d] where a DLL misses the goal.
-static void MeasurePath(const Path &p, int rounds, int count, std::vector<bool> &met)
+static void MeasurePath(const Path &p, int rounds, int count, bool *met)
 {
     const int setups = kFirstDll + dllCount;
-    std::vector<std::vector<double>> ns(setups);
+    // ns[setup * rounds + round], and a row for the ratios of one DLL; freed at the end.
+    double *ns = static_cast<double *>(malloc(sizeof(double) * rounds * (setups + 1)));
+    double *perRound = ns + setups * rounds;
+    double ratios[kMaxDlls];
     for (int d = 0; d < dllCount; d++)
         Run(kFirstDll + d, p, count);  // warm-up
     for (int r = 0; r < rounds; r++)
         for (int s = 0; s < setups; s++) {
             int setup = (s + r) % setups;  // rotate the order each round
-            ns[setup].push_back(Run(setup, p, count));
+            ns[setup * rounds + r] = Run(setup, p, count);
         }
-    std::vector<double> m(setups);
+    // Each DLL's ratio, paired round by round, so that what slows the machine for a while cancels
+    // out; taken before the medians below sort each set-up's times in place.
+    for (int d = 0; d < dllCount; d++) {
+        for (int r = 0; r < rounds; r++)
+            perRound[r] = ns[(kFirstDll + d) * rounds + r] / ns[kFloor * rounds + r];
+        ratios[d] = Median(perRound, rounds);
+        met[d] = met[d] && ratios[d] <= 1.02;
+    }
+    double m[kFirstDll + kMaxDlls];
     for (int s = 0; s < setups; s++)
-        m[s] = Median(ns[s]);
+        m[s] = Median(ns + s * rounds, rounds);
     printf("%-30s %9.0f %9.0f", p.name, m[kNoHook], m[kFloor]);
     for (int d = 0; d < dllCount; d++)
         printf(" %9.0f", m[kFirstDll + d]);
-    for (int d = 0; d < dllCount; d++) {
-        // Paired round by round, so that what slows the machine for a while cancels out.
-        std::vector<double> perRound(rounds);
-        for (int r = 0; r < rounds; r++)
-            perRound[r] = ns[kFirstDll + d][r] / ns[kFloor][r];
-        double ratio = Median(perRound);
-        met[d] = met[d] && ratio <= 1.02;
-        printf("  %*.3f", static_cast<int>(strlen(dlls[d].name) + 8), ratio);
-    }
+    for (int d = 0; d < dllCount; d++)
+        printf("  %*.3f", static_cast<int>(strlen(dlls[d].name) + 8), ratios[d]);
     printf("\n");
+    free(ns);
 }
 
 // Loads the DLLs that are built, makes the window and lets each library's hook capture it before
@@ -218,7 +236,9 @@ int main(int argc, char **argv)
     for (int d = 0; d < dllCount; d++)
         printf("  %s / floor", dlls[d].name);
     printf("\n");
-    std::vector<bool> met(dllCount, true);
+    bool met[kMaxDlls];
+    for (int d = 0; d < dllCount; d++)
+        met[d] = true;
     for (const Path &p : paths)
         MeasurePath(p, rounds, count, met);
     printf("\ngoal: library / floor at most 1.02 on every path:");

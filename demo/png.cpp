@@ -1,74 +1,87 @@
 // PNG without an encoder: 8-bit RGB rows, each with filter 0, in a zlib stream of stored blocks.
-// No compression, so nothing to link, and any reader opens it.
+// No compression, so nothing to link, and any reader opens it. Written straight to the file, with
+// no C++ standard library (the ARM64 runtime has none).
 #include "png.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
-#include <vector>
+// The file being written, and the CRC-32 (the zlib one, before its final inversion) of the chunk
+// being written.
+struct PngFile {
+    FILE *f;
+    unsigned long crc;
+    bool ok;
+};
 
-typedef std::vector<unsigned char> Bytes;
-
-// CRC-32 as PNG chunks carry it (the zlib one).
-static unsigned long Crc32(const unsigned char *p, size_t n)
+// Writes bytes to the file and into the chunk's CRC.
+static void Put(PngFile &out, const unsigned char *p, size_t n)
 {
-    unsigned long crc = 0xFFFFFFFFul;
+    out.ok = out.ok && fwrite(p, 1, n, out.f) == n;
     while (n--) {
-        crc ^= *p++;
+        out.crc ^= *p++;
         for (int k = 0; k < 8; k++)
-            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1)));
+            out.crc = (out.crc >> 1) ^ (0xEDB88320ul & (0ul - (out.crc & 1)));
     }
-    return ~crc & 0xFFFFFFFFul;
+}
+
+// A 32-bit number, most significant byte first, as PNG and zlib write them.
+static void PutBE32(PngFile &out, unsigned long v)
+{
+    const unsigned char b[4] = {(unsigned char)(v >> 24), (unsigned char)(v >> 16), (unsigned char)(v >> 8),
+                                (unsigned char)v};
+    Put(out, b, 4);
+}
+
+// Starts a chunk of `length` bytes of data: its length, then its type, where its CRC starts.
+static void BeginChunk(PngFile &out, const char *type, unsigned long length)
+{
+    PutBE32(out, length);
+    out.crc = 0xFFFFFFFFul;
+    Put(out, reinterpret_cast<const unsigned char *>(type), 4);
+}
+
+// Ends a chunk with the CRC of its type and data.
+static void EndChunk(PngFile &out)
+{
+    PutBE32(out, ~out.crc & 0xFFFFFFFFul);
 }
 
 // Adler-32, the checksum that ends a zlib stream.
-static unsigned long Adler32(const Bytes &data)
+static unsigned long Adler32(const unsigned char *data, size_t n)
 {
     unsigned long a = 1, b = 0;
-    for (unsigned char c : data) {
-        a = (a + c) % 65521;
+    for (size_t i = 0; i < n; i++) {
+        a = (a + data[i]) % 65521;
         b = (b + a) % 65521;
     }
     return (b << 16) | a;
 }
 
-// A 32-bit number, most significant byte first, as PNG and zlib write them.
-static void PutBE32(Bytes &out, unsigned long v)
+// An IDAT chunk holding a zlib stream of the data in stored (uncompressed) blocks of at most
+// 65535 bytes.
+static void PutZlibStored(PngFile &out, const unsigned char *raw, size_t size)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back((unsigned char)(v >> shift));
-}
-
-// One PNG chunk: length, type, data, CRC of type and data.
-static void PutChunk(Bytes &png, const char *type, const Bytes &data)
-{
-    PutBE32(png, (unsigned long)data.size());
-    size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    PutBE32(png, Crc32(&png[start], png.size() - start));
-}
-
-// A zlib stream of the data in stored (uncompressed) blocks of at most 65535 bytes.
-static Bytes ZlibStored(const Bytes &raw)
-{
-    Bytes zlib = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size();) {
-        size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-        zlib.push_back(at + n == raw.size());  // BFINAL on the last block, BTYPE 00: stored
-        zlib.push_back((unsigned char)n);
-        zlib.push_back((unsigned char)(n >> 8));
-        zlib.push_back((unsigned char)~n);
-        zlib.push_back((unsigned char)(~n >> 8));
-        zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + n);
+    const size_t blocks = (size + 65534) / 65535;
+    BeginChunk(out, "IDAT", (unsigned long)(2 + 5 * blocks + size + 4));
+    const unsigned char header[2] = {0x78, 0x01};
+    Put(out, header, 2);
+    for (size_t at = 0; at < size;) {
+        size_t n = size - at < 65535 ? size - at : 65535;
+        const unsigned char block[5] = {
+            at + n == size,  // BFINAL on the last block, BTYPE 00: stored
+            (unsigned char)n, (unsigned char)(n >> 8), (unsigned char)~n, (unsigned char)(~n >> 8)};
+        Put(out, block, 5);
+        Put(out, raw + at, n);
         at += n;
     }
-    PutBE32(zlib, Adler32(raw));
-    return zlib;
+    PutBE32(out, Adler32(raw, size));
+    EndChunk(out);
 }
 
 // The window's client area as the screen shows it, as PNG image data before zlib: per row a
-// filter byte (0), then RGB. Empty if it could not be read.
-static Bytes ClientRows(HWND hwnd, int *width, int *height)
+// filter byte (0), then RGB, in a buffer to free. Null if it could not be read.
+static unsigned char *ClientRows(HWND hwnd, int *width, int *height, size_t *size)
 {
     RECT r;
     GetClientRect(hwnd, &r);
@@ -85,23 +98,26 @@ static Bytes ClientRows(HWND hwnd, int *width, int *height)
     HDC mem = CreateCompatibleDC(screen);
     void *bits = NULL;
     HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    Bytes raw;
-    if (bitmap) {
+    *size = (size_t)h * (1 + 3 * (size_t)w);
+    unsigned char *raw = bitmap && w > 0 && h > 0 ? static_cast<unsigned char *>(malloc(*size)) : NULL;
+    if (raw) {
         HGDIOBJ old = SelectObject(mem, bitmap);
         BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
         GdiFlush();
         const unsigned char *bgrx = static_cast<const unsigned char *>(bits);
+        unsigned char *row = raw;
         for (int y = 0; y < h; y++) {
-            raw.push_back(0);
+            *row++ = 0;
             for (int x = 0; x < w; x++, bgrx += 4) {
-                raw.push_back(bgrx[2]);
-                raw.push_back(bgrx[1]);
-                raw.push_back(bgrx[0]);
+                *row++ = bgrx[2];
+                *row++ = bgrx[1];
+                *row++ = bgrx[0];
             }
         }
         SelectObject(mem, old);
-        DeleteObject(bitmap);
     }
+    if (bitmap)
+        DeleteObject(bitmap);
     DeleteDC(mem);
     ReleaseDC(NULL, screen);
     *width = w;
@@ -112,20 +128,24 @@ static Bytes ClientRows(HWND hwnd, int *width, int *height)
 bool SaveWindowPng(HWND hwnd, const char *file)
 {
     int w = 0, h = 0;
-    const Bytes raw = ClientRows(hwnd, &w, &h);
-    if (raw.empty())
+    size_t size = 0;
+    unsigned char *raw = ClientRows(hwnd, &w, &h, &size);
+    if (!raw)
         return false;
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    PutBE32(header, (unsigned long)w);
-    PutBE32(header, (unsigned long)h);
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits per sample, RGB, deflate, filter 0, no interlace
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", ZlibStored(raw));
-    PutChunk(png, "IEND", {});
-    FILE *f = fopen(file, "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
-    return fclose(f) == 0 && ok;
+    PngFile out = {fopen(file, "wb"), 0, true};
+    if (out.f) {
+        const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        Put(out, signature, 8);
+        BeginChunk(out, "IHDR", 13);
+        PutBE32(out, (unsigned long)w);
+        PutBE32(out, (unsigned long)h);
+        const unsigned char format[5] = {8, 2, 0, 0, 0};  // 8 bits per sample, RGB, deflate, filter 0, no interlace
+        Put(out, format, 5);
+        EndChunk(out);
+        PutZlibStored(out, raw, size);
+        BeginChunk(out, "IEND", 0);
+        EndChunk(out);
+    }
+    free(raw);
+    return out.f && fclose(out.f) == 0 && out.ok;
 }

@@ -7,21 +7,16 @@ void Pump()
         DispatchMessageA(&msg);
 }
 
-bool PumpUntil(const std::function<bool()> &done, DWORD ms)
+bool WaitToPump(DWORD start, DWORD ms)
 {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        Pump();
-        if (done && done())
-            return true;
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= ms)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed < 10 ? ms - elapsed : 10, QS_ALLINPUT);
-    }
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= ms)
+        return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed < 10 ? ms - elapsed : 10, QS_ALLINPUT);
+    return true;
 }
 
 void PumpFor(DWORD ms)
 {
-    PumpUntil(nullptr, ms);
+    PumpUntil([] { return false; }, ms);
 }

@@ -1,7 +1,7 @@
 #include "hostkit/real_input.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <stdarg.h>
+#include <stdio.h>
 
 #include "hostkit/cursor.h"
 #include "hostkit/pump.h"

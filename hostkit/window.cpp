@@ -52,9 +52,9 @@ LRESULT CALLBACK OtherThreadWindow::Proc(HWND hwnd, UINT m, WPARAM wParam, LPARA
 {
     auto *self = reinterpret_cast<OtherThreadWindow *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (self && m == WM_MOUSEMOVE)
-        self->moves++;
+        InterlockedIncrement(&self->moves);
     if (self && m == WM_KEYUP)
-        self->keyUps++;
+        InterlockedIncrement(&self->keyUps);
     if (m == WM_DESTROY)
         PostQuitMessage(0);
     return DefWindowProcA(hwnd, m, wParam, lParam);

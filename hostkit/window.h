@@ -4,8 +4,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <atomic>
-
 // Registers a window class of this program (arrow cursor, a system colour for its background);
 // true once it is registered, by this call or an earlier one.
 bool RegisterWindowClass(const char *name, WNDPROC proc, int systemColour);
@@ -33,8 +31,9 @@ public:
     POINT Middle() const { return ClientMiddle(hwnd); }
 
     HWND hwnd = nullptr;
-    std::atomic<int> moves{0};
-    std::atomic<int> keyUps{0};
+    // Written by the window's thread (interlocked), read by any.
+    volatile LONG moves = 0;
+    volatile LONG keyUps = 0;
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam);

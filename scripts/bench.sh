@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 USAGE="usage: scripts/bench.sh [-h | --help] [ROUNDS [MESSAGES]]
 
-Builds the DLL with both toolchains and the benchmark under build/ (or \$BUILD_DIR), then prints
-under Wine, on a private X display, what the hook costs per retrieved message for each DLL:
-ROUNDS rounds (101) of MESSAGES messages (100) per set-up and path.
-Installs with apt-get what it lacks: mingw-w64, Wine, Xvfb, CMake, bubblewrap, LLVM 16."
+Builds the DLL with both toolchains and for ARM64, and the benchmark under build/ (or \$BUILD_DIR),
+then prints under Wine, on a private X display, what the hook costs per retrieved message for each
+DLL: ROUNDS rounds (101) of MESSAGES messages (100) per set-up and path; the x64 DLLs under this
+machine's Wine, then the ARM64 DLL under Wine 10 for arm64 in the ARM64 pass's root, emulated by
+qemu (its benchmark built with the ARM64 C runtime); then one verdict for all three.
+Installs with apt-get what it lacks: what scripts/test.sh installs; makes the
+ARM64 pass's root and runtime once when missing, as scripts/test.sh does."
 . "$(dirname "$0")/env.sh"
 case "${1:-}" in -h | --help) usage; exit 0 ;; esac
 [ $# -le 2 ] || usage_error "too many arguments"
@@ -14,6 +17,21 @@ for count in "$@"; do
     *) [[ $count =~ ^[1-9][0-9]*$ ]] || usage_error "not a positive whole number: $count" ;;
     esac
 done
-need_packages windows xvfb msvc
-build_targets --msvc morvanec_bench
-on_display "" wine "$BUILD/bin/morvanec_bench.exe" "$@"
+need_packages windows xvfb msvc tests
+need_binfmt_aarch64
+need_debian13_arm64
+need_arm64_runtime
+build_targets --msvc morvanec_bench arm64_build
+build_arm64_runtime_hosts morvanec_bench
+
+goal="goal: library / floor at most 1.02 on every path:"
+x64=$(on_display "" wine "$BUILD/bin/morvanec_bench.exe" "$@")
+arm64=$(BUILD_DIR=$BUILD/arm64/build in_arm64_root start_windows_and_run arm64 \
+    /usr/lib/wine/wine64 "$BUILD/arm64/runtime/bench/morvanec_bench.exe" "$@")
+# The x64 table, then the ARM64 one beneath its columns, then one verdict: the x64 DLLs', then
+# the ARM64 one's.
+grep -v "^$goal" <<<"$x64"
+echo "the ARM64 DLL, under Wine 10 for arm64 emulated by qemu:"
+sed -n '/^path /,$p' <<<"$arm64" | grep -v "^$goal"
+arm64_goal=$(grep "^$goal" <<<"$arm64")
+echo "$(grep "^$goal" <<<"$x64"),${arm64_goal#"$goal"}"

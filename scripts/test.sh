@@ -5,8 +5,10 @@ Builds everything under build/ (or \$BUILD_DIR) and runs every test with CTest i
 each on a private X display with a Wine prefix of its own: under this machine's Wine (Debian 12:
 8.0), then under Wine 10 from a Debian 13 root made once in ~/.cache/morvanec/debian13, then the
 ARM64 build's tests under Wine 10 for arm64 from a Debian 13 arm64 root made once in
-~/.cache/morvanec/debian13-arm64, run by qemu-user (Debian 13's, unpacked into the cache). The
-x64 passes also run hosts on GLFW and SDL3, built once from Debian 13's sources into the cache.
+~/.cache/morvanec/debian13-arm64, run by qemu-user (Debian 13's, unpacked into the cache), with
+hosts built by a C runtime for Windows on ARM64 made once from Debian's sources in
+~/.cache/morvanec/arm64-runtime-*. The x64 passes also run hosts on GLFW and SDL3, built once from
+Debian 13's sources into the cache.
   --wine 8|10|arm64   run that pass alone
   CTest options passed on: -R REGEX, -E REGEX, -L LABEL, -LE LABEL, -I RANGE, -jN or -j N,
                 --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,
@@ -43,15 +45,17 @@ done
 
 need_packages windows xvfb xdotool msvc tests release
 need_node_win
-# The Debian 13 arm64 root is minutes of emulated work (qemu, from the Debian 13 root): when it is
-# missing, it is made in the background at the lowest priority while the build and the x64 passes
-# run, which leave the processors idle most of the time.
-arm64_root=
+# The Debian 13 arm64 root and the ARM64 C runtime are minutes of work (the root emulated by qemu,
+# from the Debian 13 root; the runtime compiled from Debian's sources): when one is missing, they
+# are made in the background at the lowest priority while the build and the x64 passes run, which
+# leave the processors idle most of the time. What needs the runtime is built after that, before
+# the ARM64 pass (build_arm64_runtime_hosts).
+arm64_env=
 if [[ " ${passes[*]} " == *" arm64 "* ]]; then
     need_binfmt_aarch64
-    if [ ! -d "$DEBIAN13_ARM64" ]; then
-        nice -n 19 bash -c '. "$0/scripts/env.sh"; need_debian13_arm64' "$ROOT" &
-        arm64_root=$!
+    if [ ! -d "$DEBIAN13_ARM64" ] || [ ! -d "$ARM64_RUNTIME" ]; then
+        nice -n 19 bash -c '. "$0/scripts/env.sh"; need_debian13_arm64; need_arm64_runtime' "$ROOT" &
+        arm64_env=$!
     fi
 fi
 # The x64 passes run the framework hosts, built against GLFW and SDL3 from Debian 13's sources.
@@ -68,8 +72,13 @@ for pass in "${passes[@]}"; do
     8) ctest_pass_debian12 "${ctest_args[@]}" || status=1 ;;
     10) ctest_pass_debian13 "${ctest_args[@]}" || status=1 ;;
     arm64)
-        if [ -n "$arm64_root" ] && ! wait "$arm64_root"; then
-            echo "no Debian 13 arm64 root: the ARM64 pass cannot run" >&2
+        if [ -n "$arm64_env" ] && ! wait "$arm64_env"; then
+            echo "no Debian 13 arm64 root or no ARM64 runtime: the ARM64 pass cannot run" >&2
+            status=1
+            continue
+        fi
+        if ! build_arm64_runtime_hosts; then
+            echo "the ARM64 hosts that need the runtime did not build: the ARM64 pass cannot run" >&2
             status=1
             continue
         fi

@@ -26,7 +26,7 @@ static bool ParseRange(const std::string &cell, int &first, int &last)
 // Host code to virtual key, as the README's table states it.
 static std::map<int, int> DocumentedTable()
 {
-    std::ifstream in(BesideProgram(L"README.md").c_str());
+    std::ifstream in(BesideProgram(L"README.md").path);
     std::map<int, int> table;
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
@@ -93,7 +93,7 @@ TEST_F(DocsTest, TheGuidesCountIsOneStepPerMove)
 // placeholder of the build is left in it.
 TEST(DocsVersionTest, TheGuideNamesTheDllsVersion)
 {
-    std::ifstream in(BesideProgram(L"README.md").c_str());
+    std::ifstream in(BesideProgram(L"README.md").path);
     const std::string guide{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(guide.empty());
     const std::string fileVersion = MORVANEC_VERSION;  // the project's three fields and a fourth

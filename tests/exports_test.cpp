@@ -170,7 +170,7 @@ TEST_F(ExportsTest, IgnoredParametersChangeNothing)
 
 TEST_F(ExportsTest, VersionResourceNamesTheFileAndVersion)
 {
-    const std::wstring path = BesideProgram(L"Morvanec2DLLx64.dll");
+    const std::wstring path = BesideProgram(L"Morvanec2DLLx64.dll").path;
     DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
     ASSERT_NE(size, 0u);
     std::vector<BYTE> info(size);

@@ -3,7 +3,13 @@
 # the host guide gives, with the zip's own CMake project and toolchain file (which finds packages
 # in the target root only, as usual cross toolchains do); builds it twice more with the demo's
 # scripted run (sample_zip/: through find_package, and through the import library; the scripted
-# run with the repository's hostkit/, which the zip does not hold) and runs both to a PASS.
+# run with the repository's hostkit/, which the zip does not hold) and runs both to a PASS
+# (sample_run.cmake). SAMPLE_TOOLCHAIN names the toolchain file in sample/ (the x64 one by default).
+# Without EMULATOR it only builds, and keeps WORK_DIR for a pass that runs the programs elsewhere
+# (the ARM64 pass, tests/arm64-runtime/).
+if(NOT SAMPLE_TOOLCHAIN)
+  set(SAMPLE_TOOLCHAIN mingw-w64-x86_64.cmake)
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 run(${CPACK} --config ${BINARY_DIR}/CPackConfig.cmake -B ${WORK_DIR})
@@ -13,7 +19,7 @@ set(package ${WORK_DIR}/unpacked/${PACKAGE_NAME})
 
 # The zip alone, by the host guide's commands for a cross build: from sample/, its CMakeLists.txt
 # and the toolchain file beside it.
-run(${CMAKE_COMMAND} -E chdir ${package}/sample ${CMAKE_COMMAND} -B build -DCMAKE_TOOLCHAIN_FILE=mingw-w64-x86_64.cmake)
+run(${CMAKE_COMMAND} -E chdir ${package}/sample ${CMAKE_COMMAND} -B build -DCMAKE_TOOLCHAIN_FILE=${SAMPLE_TOOLCHAIN})
 run(${CMAKE_COMMAND} -E chdir ${package}/sample ${CMAKE_COMMAND} --build build)
 foreach(file demo.exe Morvanec2DLLx64.dll)
   if(NOT EXISTS ${package}/sample/build/${file})
@@ -25,12 +31,9 @@ run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/sample_zip -B ${WORK_DIR}/scri
     -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DPACKAGE=${package} -DDEMO=${SOURCE_DIR}/demo
     -DHOSTKIT=${SOURCE_DIR}/hostkit)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/scripted)
-foreach(kind find_package import_library)
-  execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/scripted/${kind}/scripted_${kind}.exe
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  message("-- the sample built through ${kind}:\n${out}${err}")
-  if(NOT rc EQUAL 0 OR NOT out MATCHES "\nPASS: ")
-    message(FATAL_ERROR "the sample built through ${kind} did not pass (exit code ${rc})")
-  endif()
-endforeach()
+if(NOT EMULATOR)
+  return()
+endif()
+set(SCRIPTED ${WORK_DIR}/scripted)
+include(${CMAKE_CURRENT_LIST_DIR}/sample_run.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})

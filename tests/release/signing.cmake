@@ -3,6 +3,8 @@
 # the signed file, the password shows nowhere in the output, taking the signature off gives back
 # the DLL as built, byte for byte, scripts/verify-release.sh verifies the release (SOURCE_DIR, if
 # given), and a host (HOST, if given) still loads the signed DLL and runs a hold with it under Wine.
+# SIGNED_COPY, if given, is where the signed DLL is kept, for a host that runs elsewhere (the ARM64
+# pass, tests/arm64-runtime/).
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -80,5 +82,8 @@ if(HOST)
   get_filename_component(host_name ${HOST} NAME)
   run(out ${EMULATOR} ${WORK_DIR}/host/${host_name})
   message(STATUS "signed DLL in a host: ${out}")
+endif()
+if(SIGNED_COPY)
+  file(COPY_FILE ${dll} ${SIGNED_COPY})
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
