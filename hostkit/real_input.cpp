@@ -2,11 +2,13 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "hostkit/cursor.h"
 #include "hostkit/pump.h"
 
 static const char kXdotool[] = "Z:\\usr\\bin\\xdotool";
+static const char kShell[] = "Z:\\bin\\sh";
 
 // HACK: under Wine every key and pointer event goes through the X server, by the Linux xdotool
 // (see the NOTE in real_input.h); SendInput only on Windows.
@@ -16,26 +18,41 @@ bool InputThroughX()
     return viaX;
 }
 
-// NOTE: Wine hands back no handle that ends with a Linux process, so this waits for nothing
-// beyond its start; callers wait for what it does (MovePointerTo pumps until the cursor is there).
+// NOTE: Wine hands back no process handle for a Linux program, so nothing says when it ends, and
+// two runs started one after the other can reach the X server in either order: a key let go of
+// before it is pressed stays down. HACK: xdotool runs under sh, which deletes a file of ours when
+// xdotool has ended; this waits until the file is gone. Z:\ is the Linux root under Wine.
 // A Windows program under Wine starts it with CreateProcess; system() would go through cmd.
 bool RunXdotool(const char *format, ...)
 {
-    char line[128] = "xdotool ";
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line + 8, sizeof line - 8, format, args);
-    va_end(args);
+    char args[128];
+    va_list list;
+    va_start(list, format);
+    vsnprintf(args, sizeof args, format, list);
+    va_end(list);
+    char mark[MAX_PATH];
+    if (!GetTempFileNameA("Z:\\tmp", "mxd", 0, mark))
+        return false;
+    char line[MAX_PATH + sizeof args + 32];
+    snprintf(line, sizeof line, "sh -c \"xdotool %s; rm -f /tmp/%s\"", args, strrchr(mark, '\\') + 1);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(kXdotool, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessA(kShell, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        DeleteFileA(mark);
         return false;
+    }
     if (pi.hThread)
         CloseHandle(pi.hThread);
-    if (pi.hProcess) {
-        WaitForSingleObject(pi.hProcess, 10000);
+    if (pi.hProcess)
         CloseHandle(pi.hProcess);
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesA(mark) != INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount() - start > 10000) {
+            DeleteFileA(mark);
+            return false;
+        }
+        Sleep(1);
     }
     return true;
 }

@@ -17,10 +17,12 @@
 // Whether real input goes through the X server: xdotool is there (under Wine).
 bool InputThroughX();
 
-// Runs xdotool with the given arguments; false if it cannot be started.
+// Runs xdotool with the given arguments and waits for it to end; false if it could not be
+// started or did not end within 10 seconds.
 bool RunXdotool(const char *format, ...);
 
-// Starts a real pointer move to a point of the screen; false if it could not be made.
+// Makes a real pointer move to a point of the screen; false if it could not be made. Wine takes
+// it in on the loop's time: MovePointerTo waits for it.
 bool MovePointer(POINT screen);
 
 // Moves the pointer there and presses and lets go of the left button.

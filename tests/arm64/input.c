@@ -52,29 +52,48 @@ void UnloadWhileEnabled(void)
    a key pressed with SendInput: on the next pointer event the thread retrieves a key-up that
    nobody sent. HACK: xdotool, whose input the X server sees as a real keyboard's and mouse's. */
 static const char xdotool[] = "Z:\\usr\\bin\\xdotool";
+static const char shell[] = "Z:\\bin\\sh";
 
-/* Runs xdotool with the arguments of a format; false if it cannot be started. */
+/* Runs xdotool with the arguments of a format and waits for it to end (20 s at most: each program
+   starts under emulation); false if it could not be started or did not end.
+   NOTE: Wine hands back no process handle for a Linux program, so nothing says when it ends, and
+   two runs started one after the other can reach the X server in either order: a key let go of
+   before it is pressed stays down. HACK: xdotool runs under sh, which deletes a file of ours when
+   xdotool has ended; this waits until the file is gone. Z:\ is the Linux root under Wine. */
 static BOOL RunXdotool(const char *format, ...)
 {
-    char line[160] = "xdotool ";
+    char args[160], mark[MAX_PATH], line[MAX_PATH + 200];
+    const char *name;
     STARTUPINFOA si;
     PROCESS_INFORMATION pi;
-    va_list args;
-    va_start(args, format);
-    wvsprintfA(line + 8, format, args);
-    va_end(args);
+    DWORD start;
+    va_list list;
+    va_start(list, format);
+    wvsprintfA(args, format, list);
+    va_end(list);
+    if (!GetTempFileNameA("Z:\\tmp", "mxd", 0, mark))
+        return FALSE;
+    for (name = mark + lstrlenA(mark); name > mark && name[-1] != '\\'; name--)
+        ;
+    wsprintfA(line, "sh -c \"xdotool %s; rm -f /tmp/%s\"", args, name);
     memset(&si, 0, sizeof si);
     si.cb = sizeof si;
     memset(&pi, 0, sizeof pi);
-    if (!CreateProcessA(xdotool, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    if (!CreateProcessA(shell, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+        DeleteFileA(mark);
         return FALSE;
-    /* NOTE: Wine hands back no handle that ends with a Linux process: this waits for nothing beyond
-       its start; callers wait for what it does. */
+    }
     if (pi.hThread)
         CloseHandle(pi.hThread);
-    if (pi.hProcess) {
-        WaitForSingleObject(pi.hProcess, 10000);
+    if (pi.hProcess)
         CloseHandle(pi.hProcess);
+    start = GetTickCount();
+    while (GetFileAttributesA(mark) != INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount() - start > 20000) {
+            DeleteFileA(mark);
+            return FALSE;
+        }
+        Sleep(1);
     }
     return TRUE;
 }

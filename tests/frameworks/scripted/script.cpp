@@ -351,8 +351,12 @@ int main(int argc, char **argv)
     retrievedHook = SetWindowsHookExA(WH_GETMESSAGE, WatchRetrieved, nullptr, hostThread);
     HANDLE driver = CreateThread(nullptr, 0, DriveThread, const_cast<Case *>(c), 0, nullptr);
     const int sample = SampleMain();
-    if (WaitForSingleObject(driver, 30000) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(driver, 30000) != WAIT_OBJECT_0) {
         printf("FAIL: the run did not end\n");
+        // The driving thread ends with the process, its held key down: let go of it here, or it
+        // auto-repeats into whatever runs next on the display.
+        RunXdotool("keyup a");
+    }
     CloseHandle(driver);
     UnhookWindowsHookEx(retrievedHook);
     UnhookWindowsHookEx(sentHook);
