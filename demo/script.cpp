@@ -34,6 +34,9 @@ struct Seen {
     int movesWrong;    // of those, moves that did not report the held point
     POINT heldScreen;  // the pointer when A went down: the held point on the screen
     POINT heldClient;  // the same in client coordinates
+    int focusEnds;         // holds the sample ended on a deactivation or a focus loss
+    POINT afterFocusEnd;   // the cursor as the sample's window procedure returned from the last
+    int counterFocusEnd;   // and the display counter then
 };
 static Seen seen;
 static WNDPROC sampleProc;
@@ -87,7 +90,15 @@ static LRESULT CALLBACK Watch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         seen.movesHeld++;
         seen.movesWrong += (short)LOWORD(lParam) != seen.heldClient.x || (short)HIWORD(lParam) != seen.heldClient.y;
     }
-    return CallWindowProcA(sampleProc, hwnd, message, wParam, lParam);
+    const bool holding = GetCapture() == hwnd;
+    const LRESULT result = CallWindowProcA(sampleProc, hwnd, message, wParam, lParam);
+    if (holding && GetCapture() != hwnd &&
+        ((message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) || message == WM_KILLFOCUS)) {
+        seen.focusEnds++;
+        seen.afterFocusEnd = CursorPos();
+        seen.counterFocusEnd = CursorCount();
+    }
+    return result;
 }
 
 // Whether a hold is on: the sample captures the mouse for as long as it holds.
@@ -169,9 +180,12 @@ static FocusHold HoldEndedByClick(HWND hwnd, HeldKey &a, const OtherThreadWindow
     ClickAt(otherMiddle);
     PumpUntilHolding(hwnd, false);
     PumpFor(100);
-    hold.after = CursorPos();
-    hold.counterAfter = CursorCount();
-    hold.ended = hold.started && !Holding(hwnd);
+    // HACK: the cursor as the sample returned from ending the hold: under Wine the click's
+    // button-up may put it back over the other window afterwards (see the NOTE at ClickAt in
+    // hostkit/real_input.h).
+    hold.after = seen.afterFocusEnd;
+    hold.counterAfter = seen.counterFocusEnd;
+    hold.ended = hold.started && !Holding(hwnd) && seen.focusEnds == 1;
     printf("-- %s: the pointer over the other window, and A up, which goes there\n", input);
     // HACK: the key-up goes where the pointer is (see the NOTE on key events without a window
     // manager in hostkit/real_input.h), and releaseMouse has put it back over the host window.

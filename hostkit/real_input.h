@@ -26,6 +26,10 @@ bool RunXdotool(const char *format, ...);
 bool MovePointer(POINT screen);
 
 // Moves the pointer there and presses and lets go of the left button.
+// NOTE: Wine takes the pointer's position from each X event it handles, however late: a click's
+// button-up, handled by its window's thread after another thread's SetCursorPos, puts the cursor
+// back where the click was. On Windows SetCursorPos moves the pointer that later button events
+// come from. The HACKs that follow from it read the cursor where a host moved it.
 bool ClickAt(POINT screen);
 
 // Moves the pointer there and pumps until the cursor is there; false if it did not get there

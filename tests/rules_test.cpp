@@ -141,6 +141,8 @@ struct FocusRuleHost {
     const bool endsOnFocusLoss;
     bool holding = false;
     int endedOnFocusLoss = 0;
+    POINT afterFocusLoss = {};   // the cursor once the last of those ended the hold
+    int counterAfterFocusLoss = 0;
 
     FocusRuleHost(Library &lib, TestWindow &w, bool endsOnFocusLoss) : lib(lib), w(w), endsOnFocusLoss(endsOnFocusLoss)
     {
@@ -154,6 +156,8 @@ struct FocusRuleHost {
             if (this->endsOnFocusLoss && holding) {
                 endedOnFocusLoss++;
                 End();
+                afterFocusLoss = CursorPos();
+                counterAfterFocusLoss = CursorCount();
             }
         };
     }
@@ -199,8 +203,11 @@ static ClickDuringHold ClickAnotherWindowDuringAHold(FocusRuleHost &host, const 
     EXPECT_TRUE(ClickAt(click));
     EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other.hwnd; }, 5000)) << "the click did not activate it";
     PumpFor(200);
-    seen.back = CursorPos();
-    seen.counterAfterClick = CursorCount();
+    // HACK: the cursor as the host left it when it ended the hold: under Wine the click's button-up
+    // may put it back over the other window afterwards (see the NOTE at ClickAt in
+    // hostkit/real_input.h).
+    seen.back = host.endedOnFocusLoss ? host.afterFocusLoss : CursorPos();
+    seen.counterAfterClick = host.endedOnFocusLoss ? host.counterAfterFocusLoss : CursorCount();
     // HACK: releaseMouse may have put the pointer back over the host window, which would then get
     // the key-up (see the NOTE on key events without a window manager in hostkit/real_input.h):
     // back over the other window, as the user would be.
