@@ -10,4 +10,4 @@ no_arguments "$@"
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run this in a graphical session, or set DISPLAY" >&2; exit 1; }
 need_packages windows
 build_targets morvanec_demo
-in_own_pids on_this_display demo wine "$BUILD/bin/morvanec_demo.exe"
+in_own_pids with_fixed_layout on_this_display demo wine "$BUILD/bin/morvanec_demo.exe"

@@ -215,7 +215,21 @@ start_windows_and_run() {
 # /tmp of its own but this machine's network would take our display's abstract name. HACK: both
 # made ours.
 in_own_x_room() {
-    in_own_pids --dev-bind / / --proc /proc --unshare-net --perms 1777 --tmpfs /tmp/.X11-unix -- "$@"
+    in_own_pids --dev-bind / / --proc /proc --unshare-net --perms 1777 --tmpfs /tmp/.X11-unix -- \
+        with_fixed_layout "$@"
+}
+
+# Runs a command (as in_own_pids) with address-space layout randomization off, for this machine's
+# Wine and everything it starts.
+# NOTE: Debian 12's Wine 8 loader (/usr/lib/wine/wine64) is not position-independent: it sits at
+# 0x7d000000, and the kernel starts its heap at a random point of the gigabyte above it. About one
+# start in a thousand the heap lies where Wine then maps the shared user data (0x7ffe0000), and
+# the program never starts: exit code 1 ("failed to map the shared user data: c0000018", an err
+# message, which WINEDEBUG=-all silences). Wine's preloader, which reserves that range before
+# anything else is mapped, is not in Debian's package; Wine 10's loader is position-independent.
+# HACK: no randomization, so the heap starts right after the loader.
+with_fixed_layout() {
+    setarch "$(uname -m)" -R /bin/bash -c '. "$0/scripts/env.sh"; "$@"' "$ROOT" "$@"
 }
 
 # Runs a command with Wine on the display in $DISPLAY (see start_wine; $1 tags the prefix).
