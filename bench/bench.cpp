@@ -9,7 +9,7 @@
 //   morvanec_bench [rounds] [messages per round]
 //
 // It needs no C++ standard library, so that it builds for ARM64 with the runtime that has none
-// (scripts/env.sh, need_arm64_runtime); there it measures the one DLL beside it.
+// (scripts/env/arm64-runtime.sh, need_arm64_runtime); there it measures the one DLL beside it.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -71,6 +71,6 @@ set(CMAKE_RANLIB ${llvm_bin}/llvm-ranlib)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# The ARM64 pass runs CTest inside the Debian 13 arm64 root (scripts/env.sh), where this is
+# The ARM64 pass runs CTest inside the Debian 13 arm64 root (scripts/env/debian13-arm64.sh), where this is
 # Wine for arm64.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -11,7 +11,7 @@
 # so Wine sees one monitor whatever the layout.
 #
 # MORVANEC_XORG_ROOT names the folder holding usr/lib/xorg/Xorg and the dummy driver (set by
-# scripts/desktops.sh); the prefix is named after the pass's WINEPREFIX, with -desktop-DPI added.
+# scripts/env/xorg-dummy.sh); the prefix is named after the pass's WINEPREFIX, with -desktop-DPI added.
 set -euo pipefail
 
 layout=$1 dpi=$2

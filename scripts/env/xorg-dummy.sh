@@ -1,6 +1,8 @@
 # The X server of the monitor and DPI tests (tests/desktop.sh starts one per test): Xorg with the
-# dummy video driver, whose sixteen outputs xrandr lays out as monitors, where Xvfb has one. Sourced
-# by env.sh, after it has set CACHE and DEBIAN13.
+# dummy video driver, whose sixteen outputs xrandr lays out as monitors, where Xvfb has one. For
+# the Wine 8 pass, unpacked from Debian 12's packages into $XORG_DUMMY once, under the lock
+# xorg-dummy; the Wine 10 pass has it installed in its root (debian13.sh). Sourced by
+# scripts/env.sh.
 #
 # Debian 12's xserver-xorg-core depends on udev, whose install upgrades systemd, the machine's init
 # system: for the first pass its packages are unpacked (dpkg -x) into the cache folder instead, and
@@ -45,35 +47,6 @@ make_xorg_dummy() {
     else
         LD_LIBRARY_PATH=$tmp/usr/lib/x86_64-linux-gnu ldd "$tmp/usr/lib/xorg/Xorg" | grep 'not found' >&2
         echo "Xorg lacks the libraries above; add their packages to XORG_DUMMY_PACKAGES" >&2
-        exit 1
-    fi
-}
-
-# Installs into the existing Debian 13 root whatever of DEBIAN13_PACKAGES it lacks (a root made
-# before a package joined the list), with apt-get run inside it, with the network. Looks at the
-# root's dpkg database first, so a complete root costs nothing.
-need_debian13_packages() {
-    with_cache_lock debian13 install_debian13_packages
-}
-
-install_debian13_packages() {
-    local pkg missing=()
-    for pkg in ${DEBIAN13_PACKAGES//,/ }; do
-        dpkg-query --admindir="$DEBIAN13/var/lib/dpkg" -W -f='${Status}\n' "$pkg" 2>/dev/null |
-            grep -q '^install ok installed$' || missing+=("$pkg")
-    done
-    [ ${#missing[@]} -eq 0 ] && return
-    echo "installing into the Debian 13 root: ${missing[*]} (log: $DEBIAN13-packages.log)"
-    # Root inside, with every capability: apt drops to its own user to download, dpkg chowns. Its
-    # /tmp open to that user. /proc/sys read-only: a package's maintainer script that applies
-    # sysctl settings would otherwise set this machine's kernel.
-    if ! bwrap --bind "$DEBIAN13" / --proc /proc --ro-bind /proc/sys /proc/sys --dev /dev --perms 1777 --tmpfs /tmp \
-        --ro-bind /etc/resolv.conf /etc/resolv.conf --unshare-pid --die-with-parent --cap-add ALL \
-        /usr/bin/env DEBIAN_FRONTEND=noninteractive PATH=/usr/sbin:/usr/bin:/sbin:/bin /bin/sh -c \
-        'apt-get update -qq && apt-get install -y -qq --no-install-recommends "$@"' sh "${missing[@]}" \
-        >"$DEBIAN13-packages.log" 2>&1; then
-        tail -n 20 "$DEBIAN13-packages.log" >&2
-        echo "installing into the Debian 13 root failed; the whole log is $DEBIAN13-packages.log" >&2
         exit 1
     fi
 }
