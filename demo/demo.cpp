@@ -28,6 +28,37 @@
 #include <string.h>
 
 #include "Morvanec2DLL.h"
+#ifdef MORVANEC2DLL_LINKED
+#include <delayimp.h>
+#endif
+
+#ifdef MORVANEC2DLL_LINKED
+// Delay-loaded (README.md, "Loading safely"), the DLL is loaded at the first call into it; when
+// it cannot be (refused from the current folder, missing) or lacks an export, the delay-load helper
+// calls this before it would raise 0xC06D007E (0xC06D007F) at that call. Says what failed and
+// ends the program, with code 2 as when the loader finds no DLL.
+static FARPROC WINAPI DelayLoadFailed(unsigned notify, PDelayLoadInfo info)
+{
+    if (notify == dliFailLoadLib)
+        fprintf(stderr, "%s not loaded beside the program (error %lu)\n", info->szDll, info->dwLastError);
+    else if (info->dlp.fImportByName)
+        fprintf(stderr, "%s has no export %s (error %lu)\n", info->szDll, info->dlp.szProcName, info->dwLastError);
+    else
+        fprintf(stderr, "%s has no export %lu (error %lu)\n", info->szDll, info->dlp.dwOrdinal, info->dwLastError);
+    ExitProcess(2);
+}
+
+// The helper reads its failure hook from this variable, which a program sets by defining it:
+// Visual Studio's <delayimp.h> declares it const, mingw-w64's writable, and mingw-w64's runtime
+// links its own definition (NULL) only into a program that has none. External, as declared there.
+extern "C" {
+#ifdef __MINGW32__
+PfnDliHook __pfnDliFailureHook2 = DelayLoadFailed;
+#else
+const PfnDliHook __pfnDliFailureHook2 = DelayLoadFailed;
+#endif
+}
+#endif
 
 static const double kHostKeyA = 97;  // host code of the A key ('a')
 

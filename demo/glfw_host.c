@@ -1,12 +1,14 @@
-/* A sample host on GLFW 3.4: one window that holds the mouse while the A key is down, as the
+/* A sample host on GLFW 3.4 (and later 3.x): one window that holds the mouse while the A key is down, as the
  * Win32 sample (demo.cpp) does, with GLFW's window, loop and input. Copy it: it loads the DLL
  * safely, calls enable on its main thread and keeps the rules of a good host in GLFW's form
  * (README.md, "Hosts on frameworks"):
  *
  *   - the hold starts on GLFW_PRESS of A (never GLFW_REPEAT), from a key callback, so from a
  *     message the loop retrieved (rule 1), and a flag of its own says whether a hold is on;
- *   - the library's keystrokes arrive as GLFW_KEY_UNKNOWN with scancode 0x100 (GLFW maps keys by
- *     scan code; the keystroke carries scan code 0 with the extended bit), never as A;
+ *   - the library's keystrokes arrive as GLFW_KEY_UNKNOWN, never as A: GLFW maps keys by scan
+ *     code, and the keystroke carries scan code 0 with the extended bit, which GLFW 3.4 reports as
+ *     scancode 0x100 and GLFW 3.5 as 0x100 with the scan code of the key's virtual-key code added
+ *     (0x11E for A);
  *   - the hold ends only when isHotKeyPressed reads 0.0, checked every frame, or when the window
  *     loses the focus (rule 3);
  *   - GLFW has no capture of its own: SetCapture through glfwGetWin32Window (rule 2); the cursor
@@ -32,8 +34,8 @@
 
 /* The host code of the A key ('a'). */
 #define HOST_KEY_A 97.0
-/* The scancode GLFW gives the library's keystrokes: scan code 0 with the extended-key bit. */
-#define LIBRARY_SCANCODE 0x100
+/* The extended-key bit of a GLFW scancode, which the library's keystrokes carry. */
+#define EXTENDED_SCANCODE 0x100
 
 static Morvanec2DLLExports dll;
 static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
@@ -71,13 +73,22 @@ static void KeepPointerInside(GLFWwindow *window)
         glfwSetCursorPos(window, w / 2, h / 2);
 }
 
+/* Whether a key event is the library's keystroke: GLFW has no key for scan code 0 with the
+ * extended bit (3.4), nor for A's scan code with it (3.5, which maps a scan code of 0 back from
+ * the virtual-key code). */
+static int IsLibraryKeystroke(int key, int scancode)
+{
+    return key == GLFW_KEY_UNKNOWN &&
+           (scancode == EXTENDED_SCANCODE || scancode == (EXTENDED_SCANCODE | glfwGetKeyScancode(GLFW_KEY_A)));
+}
+
 /* Starts a hold on a press of A, counts the library's keystrokes, closes on Esc. */
 static void OnKey(GLFWwindow *window, int key, int scancode, int action, int mods)
 {
     (void)mods;
     if (key == GLFW_KEY_A && action == GLFW_PRESS && !holding)
         StartHold(window);
-    else if (key == GLFW_KEY_UNKNOWN && scancode == LIBRARY_SCANCODE && action == GLFW_PRESS && holding)
+    else if (IsLibraryKeystroke(key, scancode) && action == GLFW_PRESS && holding)
         keystrokes++;
     else if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
         glfwSetWindowShouldClose(window, GLFW_TRUE);

@@ -13,8 +13,8 @@
  *     window (rule 1), and ends only when isHotKeyPressed reads 0.0, checked every frame, or when
  *     the window loses the focus (rule 3);
  *   - SDL_CaptureMouse for the hold (rule 2); the hidden pointer, read each frame with
- *     SDL_GetGlobalMouseState (the motion events stop during the hold), is put back in the middle
- *     near the window's edge.
+ *     SDL_GetGlobalMouseState (the motion events stop during the hold, but for those SDL makes of
+ *     the host's own SDL_WarpMouseInWindow), is put back in the middle near the window's edge.
  *
  * SDL_CursorVisible says nothing of the library's hidden cursor (it reads 1 during a hold). A
  * host that turns SDL's relative mouse mode on during a hold turns it off before releaseMouse:

@@ -132,18 +132,18 @@ configure() {
 }
 
 # Builds everything under $BUILD: the DLL with both toolchains, the demo, the benchmark and the
-# tests. Tells the build where the Windows Node.js is once need_node_win has fetched it, and where
-# GLFW and SDL3 are once need_frameworks has built them: then it builds the framework hosts from
-# the release zip last (tests/frameworks/), which the zip needs everything else built for.
+# tests. Tells the build where the Windows Node.js builds are (x64, and ARM64 for the ARM64
+# build) once need_node_win has fetched them. Last, it builds the framework hosts from the release
+# zip (tests/frameworks/), which the zip needs everything else built for, with GLFW, SDL2 and SDL3
+# made in $FRAMEWORKS by the zip's own commands the first time (scripts/env/frameworks.sh).
 build_all() {
-    local node=() frameworks=()
+    local node=()
     [ -d "$NODE_WIN" ] && node=(-DMORVANEC_NODE_WIN="$NODE_WIN")
-    [ -d "$FRAMEWORKS" ] && frameworks=(-DMORVANEC_FRAMEWORKS="$FRAMEWORKS")
-    configure -DBUILD_TESTING=ON -DMORVANEC_MSVC=ON "${node[@]}" "${frameworks[@]}"
+    [ -d "$NODE_WIN_ARM64" ] && node+=(-DMORVANEC_NODE_WIN_ARM64="$NODE_WIN_ARM64")
+    configure -DBUILD_TESTING=ON -DMORVANEC_MSVC=ON "${node[@]}" -DMORVANEC_FRAMEWORKS="$FRAMEWORKS" \
+        -DMORVANEC_DEBIAN_MIRROR="$(apt_mirror)"
     cmake --build "$BUILD" -j "$(nproc)"
-    if [ ${#frameworks[@]} -gt 0 ]; then
-        cmake --build "$BUILD" --target framework_hosts
-    fi
+    cmake --build "$BUILD" --target framework_hosts
 }
 
 # Builds the given targets and what they need under $BUILD. A new build folder gets neither the

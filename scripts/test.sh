@@ -7,8 +7,8 @@ each on a private X display with a Wine prefix of its own: under this machine's 
 ARM64 build's tests under Wine 10 for arm64 from a Debian 13 arm64 root made once in
 ~/.cache/morvanec/debian13-arm64, run by qemu-user (Debian 13's, unpacked into the cache), with
 hosts built by a C runtime for Windows on ARM64 made once from Debian's sources in
-~/.cache/morvanec/arm64-runtime-*. The x64 passes also run hosts on GLFW and SDL3, built once from
-Debian 13's sources into the cache.
+~/.cache/morvanec/arm64-runtime-*. The x64 passes also run hosts on GLFW, SDL2 and SDL3, which the
+build fetches (Debian's sources) and builds once into the cache by the release zip's own commands.
   --wine 8|10|arm64   run that pass alone
   CTest options passed on: -R REGEX, -E REGEX, -L LABEL, -LE LABEL, -I RANGE, -jN or -j N,
                 --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,
@@ -58,8 +58,7 @@ if [[ " ${passes[*]} " == *" arm64 "* ]]; then
         arm64_env=$!
     fi
 fi
-# The x64 passes run the framework hosts, built against GLFW and SDL3 from Debian 13's sources.
-if [[ " ${passes[*]} " == *" 8 "* || " ${passes[*]} " == *" 10 "* ]]; then need_debian13; need_frameworks; fi
+if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; fi
 build_all
 if [[ " ${passes[*]} " == *" 8 "* ]]; then need_xorg_dummy; fi
 if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13_packages; fi

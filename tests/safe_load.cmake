@@ -7,21 +7,25 @@
 #   before main;
 # - DELAY_HOSTS (the same host delay-loaded, by each toolchain): main limits the search to the
 #   program's folder and System32 before the first call, which then refuses the planted copy and
-#   takes the one beside the program.
+#   takes the one beside the program;
+# - DELAY_SAMPLE, if given (the sample host, demo/demo.cpp, linked and delay-loaded): refused the
+#   planted copy, its delay-load failure hook says so and ends it, where the helper's exception
+#   would end it with 0xC06D007E, or leave it hanging (Wine for arm64). Beside its DLL it would
+#   open its window and wait for a user: not run there.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/app ${WORK_DIR}/current)
-file(COPY ${HOST} ${LINKED_HOST} ${DELAY_HOSTS} DESTINATION ${WORK_DIR}/app)
+file(COPY ${HOST} ${LINKED_HOST} ${DELAY_HOSTS} ${DELAY_SAMPLE} DESTINATION ${WORK_DIR}/app)
 
 # Runs `program` (a path whose file name is taken) from the folder `current`; checks its exit code
-# and that its output holds `says`.
+# and that what it printed, its output and error output together, holds `says`.
 function(expect what program want_rc says)
   get_filename_component(name ${program} NAME)
   execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/app/${name} ${ARGN} WORKING_DIRECTORY ${WORK_DIR}/current
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   string(STRIP "${out}" out)
   message("${what} (${name}): ${out}")
   if(NOT rc EQUAL want_rc OR NOT out MATCHES "${says}")
-    message(FATAL_ERROR "${what} (${name}): exit code ${rc}, expected ${want_rc} and \"${says}\"\n${err}")
+    message(FATAL_ERROR "${what} (${name}): exit code ${rc}, expected ${want_rc} and \"${says}\"")
   endif()
 endfunction()
 
@@ -43,6 +47,10 @@ expect("safe loader, DLL in the current folder only" ${HOST} 1 "${refused}")
 foreach(host ${DELAY_HOSTS})
   expect("delay-loaded, DLL in the current folder only" ${host} 1 "${refused}")
 endforeach()
+if(DELAY_SAMPLE)
+  expect("delay-loaded sample, DLL in the current folder only" ${DELAY_SAMPLE} 2
+         "^Morvanec2DLLx64.dll not loaded beside the program \\(error 126\\)$")
+endif()
 
 file(COPY ${DLL} DESTINATION ${WORK_DIR}/app)
 foreach(host ${HOST} ${LINKED_HOST} ${DELAY_HOSTS})

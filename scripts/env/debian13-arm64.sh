@@ -18,16 +18,17 @@ make_debian13_arm64() {
         "the Debian 13 arm64 root for the ARM64 pass (about ten minutes)" --arch=arm64
 }
 
-# Runs a command (as in_own_pids) inside the Debian 13 arm64 root by qemu, with $BUILD and the
-# source at the same paths, as does the Wine 10 pass in its root, and the CMake module folder of
-# the ARM64 build's CMake, which its CTest files include.
+# Runs a command (as in_own_pids) inside the Debian 13 arm64 root by qemu, with $BUILD, the
+# source and the Windows ARM64 Node.js at the same paths, as does the Wine 10 pass in its root,
+# and the CMake module folder of the ARM64 build's CMake, which its CTest files include.
 # NOTE: with qemu's default CPU model Wine for arm64 loops on illegal instructions and overflows
 # its stack; with an ARMv8.0 CPU (QEMU_CPU=cortex-a72) it runs. A program start costs seconds.
 in_arm64_root() {
     local cmake_root
     cmake_root=$(sed -n 's/^CMAKE_ROOT:INTERNAL=//p' "$BUILD/arm64/build/CMakeCache.txt")
     QEMU_CPU=cortex-a72 in_own_pids --bind "$DEBIAN13_ARM64" / --proc /proc --dev /dev --tmpfs /dev/shm --tmpfs /tmp \
-        --ro-bind "$cmake_root" "$cmake_root" --ro-bind "$ROOT" "$ROOT" --bind "$BUILD" "$BUILD" --unshare-net -- "$@"
+        --ro-bind "$cmake_root" "$cmake_root" --ro-bind "$ROOT" "$ROOT" --bind "$BUILD" "$BUILD" \
+        --ro-bind-try "$NODE_WIN_ARM64" "$NODE_WIN_ARM64" --unshare-net -- "$@"
 }
 
 # The ARM64 pass: the ARM64 build's tests (arm64/build: tests/arm64/, and the hosts that need a C

@@ -19,7 +19,7 @@ endif()
 message("${out}${err}")
 string(REGEX MATCH "expected: ([^\n]*)" expected "${out}")
 set(expected "${CMAKE_MATCH_1}")
-string(REGEX MATCH "(^|\n)((glfw|sdl)_host: [^\n]*)" host "${out}")
+string(REGEX MATCH "(^|\n)((glfw|sdl2|sdl)_host: [^\n]*)" host "${out}")
 set(host "${CMAKE_MATCH_2}")
 # With the framework's own mouse mode on, its motion events are its own: any number.
 if(expected MATCHES "motions=any")

@@ -8,7 +8,9 @@
 #   <!-- /both zips -->), it names only its own zip's architecture (win64 or winarm64);
 # - its protection table's column "(this package)" says "yes" for ASLR, NX, Control Flow Guard,
 #   CET compatibility and a PDB exactly where the DLL's headers have them, and every "... unwind
-#   data" in the guide names the DLL's own architecture, as its machine field has it.
+#   data" in the guide names the DLL's own architecture, as its machine field has it;
+# - the guide of an ARM64 DLL names no x64 register, and no test that runs the x64 DLL alone as
+#   its own: a chapter that names Wine 8, which runs x64 programs only here, says x64 first.
 # Needs cmake/binary_read.cmake.
 
 # Fails with what is wrong with the guide of the package named NAME.
@@ -178,4 +180,42 @@ function(expect_guide_of_package dir name files)
   if(unwind)
     guide_fail(${name} "it says \"${unwind}\" of an ${arch} DLL")
   endif()
+
+  if(arch STREQUAL ARM64)
+    guide_of_arm64_alone(${name} "${guide}")
+  endif()
+endfunction()
+
+# Fails when the guide of the ARM64 package NAME, GUIDE, speaks of x64 as its own: names an x64
+# register, or names Wine 8 in a chapter before saying that chapter speaks of the x64 DLL.
+function(guide_of_arm64_alone name guide)
+  set(edge "(^|[^A-Za-z0-9])")
+  set(end "([^A-Za-z0-9]|$)")
+  string(REGEX MATCH "${edge}([RE][ABCD]X|R[SD]I|R[SB]P|R(8|9|1[0-5])|[XY]MM[0-9]+)${end}" register "${guide}")
+  if(register)
+    guide_fail(${name} "it names the x64 register ${CMAKE_MATCH_2}")
+  endif()
+  # Each Wine 8, and the opening of its chapter up to it.
+  string(LENGTH "${guide}" length)
+  set(from 0)
+  while(from LESS length)
+    string(SUBSTRING "${guide}" ${from} -1 rest)
+    string(FIND "${rest}" "Wine 8" at)
+    if(at LESS 0)
+      break()
+    endif()
+    math(EXPR at "${from} + ${at}")
+    string(SUBSTRING "${guide}" 0 ${at} before)
+    string(FIND "${before}" "\n## " chapter REVERSE)
+    if(chapter LESS 0)
+      set(chapter 0)
+    endif()
+    string(SUBSTRING "${before}" ${chapter} -1 opening)
+    if(NOT opening MATCHES "${edge}x64${end}")
+      string(REGEX MATCH "^\n*[^\n]*" title "${opening}")
+      string(STRIP "${title}" title)
+      guide_fail(${name} "it names Wine 8, whose tests run the x64 DLL alone, before saying x64 in the chapter \"${title}\"")
+    endif()
+    math(EXPR from "${at} + 6")
+  endwhile()
 endfunction()

@@ -38,7 +38,7 @@ set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/M
          bin/SIGNATURE.txt include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.def lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
          lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
-         sample/glfw_host.c sample/sdl_host.c)
+         sample/frameworks.cmake sample/glfw_host.c sample/sdl2_host.c sample/sdl_host.c)
 # The sample's toolchain file, for the zip's architecture alone.
 if(PACKAGE_NAME MATCHES "-winarm64$")
   list(APPEND want sample/aarch64-w64-mingw32.cmake)
@@ -171,8 +171,10 @@ if(NOT rc EQUAL 1 OR NOT err STREQUAL "No signature found\nUnable to extract exi
   message(FATAL_ERROR "osslsigncode verify on the unsigned DLL, whose header's checksum is ${checksum}: "
                       "exit status ${rc}\n${out}${err}")
 endif()
-if(NOT guide MATCHES "\n```\nPE checksum   : [0-9A-F]+\nNo signature found\nUnable to extract existing signature\nFailed\n```\n")
-  message(FATAL_ERROR "the packed guide does not quote what osslsigncode verify says of an unsigned DLL")
+# The guide quotes it with this DLL's checksum, or XXXXXXXX standing for it.
+if(NOT guide MATCHES "\n```\nPE checksum   : (${checksum}|XXXXXXXX)\nNo signature found\nUnable to extract existing signature\nFailed\n```\n")
+  message(FATAL_ERROR "the packed guide does not quote what osslsigncode verify says of an unsigned DLL, "
+                      "whose header's checksum is ${checksum}")
 endif()
 
 # A debugger takes the PDB only if it is the one the DLL names.

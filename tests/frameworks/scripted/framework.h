@@ -15,6 +15,12 @@ extern "C" {
 extern const char kFrameworkWindowClass[];
 extern const char kFrameworkHost[];
 
+// Whether the framework reports the library's keystrokes as events of its own (the host then
+// counts them), and whether it reports the host's own return of the hidden pointer to the
+// window's middle as motion.
+extern const bool kFrameworkReportsKeystrokes;
+extern const bool kFrameworkReportsReturns;
+
 // Turns the framework's own mouse mode for the trap on or off for the window, on its thread:
 // GLFW's disabled cursor, SDL's relative mouse mode.
 void FrameworkMouseMode(HWND hwnd, bool on);

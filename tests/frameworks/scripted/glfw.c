@@ -8,6 +8,9 @@
 
 const char kFrameworkWindowClass[] = "GLFW30";
 const char kFrameworkHost[] = "glfw_host";
+// The key callback, as GLFW_KEY_UNKNOWN; glfwSetCursorPos takes the position it sets as GLFW's own.
+const bool kFrameworkReportsKeystrokes = true;
+const bool kFrameworkReportsReturns = false;
 
 // NOTE: GLFW keeps its window's pointer in the window property "GLFW" (win32_window.c).
 void FrameworkMouseMode(HWND hwnd, bool on)

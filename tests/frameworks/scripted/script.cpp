@@ -9,7 +9,7 @@
 // It prints the checks of the case, the line the host must print at its end (tests/frameworks/
 // run.cmake compares the two), and a verdict.
 //
-//   framework_script CASE      CASE: plain, focus, trap_off_before or trap_off_after
+//   framework_script CASE      CASE: plain, leave, focus, trap_off_before or trap_off_after
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -38,24 +38,42 @@ enum class Trap {
     OffBefore,  // the mode on for the hold, off before the host's releaseMouse
     OffAfter,   // the mode on for the hold, off after it
 };
-struct Case {
-    const char *name;
-    Ending ending;
-    Trap trap;
-};
-static const Case kCases[] = {
-    {"plain", Ending::Key, Trap::None},
-    {"focus", Ending::Focus, Trap::None},
-    {"trap_off_before", Ending::Key, Trap::OffBefore},
-    {"trap_off_after", Ending::Key, Trap::OffAfter},
+// The moves of a hold, in client coordinates.
+struct Path {
+    const POINT *points;
+    int moves;
 };
 
 // Where the pointer is when A goes down, in client coordinates: off the window's middle (the
 // disabled-cursor trap needs it there), inside its middle half (the hosts keep the pointer there).
 static const POINT kHeldClient = {250, 220};
-// The moves of a hold, in client coordinates, all inside the middle half.
-static const POINT kPath[] = {{262, 228}, {280, 240}, {300, 252}, {320, 262}, {336, 274}, {350, 290}};
-static const int kMoves = sizeof kPath / sizeof kPath[0];
+// The hosts' window: 640 x 480 client pixels, whose middle half is x 160-479, y 120-359; a host
+// puts the hidden pointer back in the middle once a move leaves it.
+static const POINT kMiddle = {320, 240};
+static bool InMiddleHalf(POINT p)
+{
+    return p.x >= 160 && p.x < 480 && p.y >= 120 && p.y < 360;
+}
+// All inside the middle half.
+static const POINT kInside[] = {{262, 228}, {280, 240}, {300, 252}, {320, 262}, {336, 274}, {350, 290}};
+// Out of it twice (right, then down), each time from where the host put the pointer back.
+static const POINT kLeaving[] = {{300, 232}, {410, 236}, {520, 240}, {340, 250}, {330, 320}, {320, 420}};
+
+struct Case {
+    const char *name;
+    Ending ending;
+    Trap trap;
+    Path path;
+};
+#define PATH(points) {points, sizeof points / sizeof points[0]}
+static const Case kCases[] = {
+    {"plain", Ending::Key, Trap::None, PATH(kInside)},
+    {"leave", Ending::Key, Trap::None, PATH(kLeaving)},
+    {"focus", Ending::Focus, Trap::None, PATH(kInside)},
+    {"trap_off_before", Ending::Key, Trap::OffBefore, PATH(kInside)},
+    {"trap_off_after", Ending::Key, Trap::OffAfter, PATH(kInside)},
+};
+#undef PATH
 // Long enough a hold for the held key to auto-repeat (Xvfb: 660 ms, then 25 a second).
 static const DWORD kHoldMs = 1500;
 
@@ -184,19 +202,31 @@ struct Run {
     POINT frameworkPoint;   // where the framework had the mouse when its mode went off after the hold
     bool started, captured, ended;
     int keyDownsAtRelease;  // the library's key-downs once the moves were made
+    int returns;            // moves that left the middle half, after which the host put the pointer back
+    bool keptInside;        // the host put it back in the middle after each of them
 };
 
 // The moves of a hold, each awaited: with the mode off, until the library's keystroke for it
-// arrives; with it on, for a while (the framework may hold the pointer or the moves back).
-static void MakeMoves(const Case &c)
+// arrives, and for a move that leaves the middle half, until the host has put the pointer back in
+// the middle (a move of its own, so a keystroke more); with the mode on, for a while (the
+// framework may hold the pointer or the moves back).
+static void MakeMoves(const Case &c, Run &run)
 {
-    for (const POINT &p : kPath) {
+    run.keptInside = true;
+    for (int i = 0; i < c.path.moves; i++) {
+        const POINT p = c.path.points[i];
         const int before = keyDowns;
         MovePointer(OnScreen(p));
-        if (c.trap == Trap::None)
-            PumpUntil([before] { return keyDowns > before; }, 5000);
-        else
+        if (c.trap != Trap::None) {
             PumpFor(150);
+        } else if (InMiddleHalf(p)) {
+            PumpUntil([before] { return keyDowns > before; }, 5000);
+        } else {
+            run.returns++;
+            const POINT middle = OnScreen(kMiddle);
+            run.keptInside &=
+                PumpUntil([before, middle] { return keyDowns > before + 1 && SamePoint(CursorPos(), middle); }, 5000);
+        }
     }
 }
 
@@ -264,7 +294,7 @@ static Run Drive(const Case &c)
     }
     run.counterDuring = RunProbe(kCursorCount);
     if (c.ending == Ending::Key)
-        MakeMoves(c);
+        MakeMoves(c, run);
     const DWORD held = GetTickCount() - start;
     PumpFor(held < kHoldMs ? kHoldMs - held : 0);
     run.keyDownsAtRelease = keyDowns;
@@ -298,15 +328,19 @@ static int Verdict(const Case &c, const Run &run)
     const bool back = SamePoint(run.after, run.held);
     if (c.trap == Trap::None) {
         ok &= Check(back, "the pointer back at the held point");
+        if (run.returns > 0)
+            ok &= Check(run.keptInside, "the host put the hidden pointer back in its window's middle after each move "
+                                        "that left the middle half");
         if (c.ending == Ending::Key)
-            ok &= Check(keyDowns == kMoves + 1, "one library keystroke per move, one more at the release");
+            ok &= Check(keyDowns == c.path.moves + run.returns + 1,
+                        "one library keystroke per move and per return to the middle, one more at the release");
     } else if (c.trap == Trap::OffBefore) {
         ok &= Check(back, "the mode turned off before releaseMouse: the pointer back at the held point");
-        ok &= Check(FrameworkTrapKeystrokes(run.keyDownsAtRelease, kMoves, movesHeld),
+        ok &= Check(FrameworkTrapKeystrokes(run.keyDownsAtRelease, c.path.moves, movesHeld),
                     "the keystrokes of the hold with the mode on as this framework gives them (framework.h)");
-        if (movesHeld < kMoves)
+        if (movesHeld < c.path.moves)
             printf("NOTE: %d moves reached the host's thread with the mode on, of %d made: this Wine keeps the "
-                   "pointer where the framework confines it\n", (int)movesHeld, kMoves);
+                   "pointer where the framework confines it\n", (int)movesHeld, c.path.moves);
     } else {
         ok &= Check(SamePoint(run.after, run.frameworkPoint),
                     "the mode turned off after releaseMouse: the pointer where the framework had the mouse");
@@ -316,10 +350,14 @@ static int Verdict(const Case &c, const Run &run)
         else
             ok &= Check(!back, "the pointer not at the held point");
     }
-    // The framework's own view, which the host prints when it closes: with the mode on, its motion
-    // events are the framework's own (run.cmake takes any number for "any").
-    printf("expected: %s: holds=1 keystrokes=%d motions=%s ends=1\n", kFrameworkHost, (int)keyDowns,
-           c.trap == Trap::None ? "0" : "any");
+    // The framework's own view, which the host prints when it closes: the keystrokes it reported, if
+    // it reports them; with the mode on, or the host returning the pointer to a framework that
+    // reports that, its motion events are the framework's own (run.cmake takes any number for "any").
+    char keystrokes[32] = "";
+    if (kFrameworkReportsKeystrokes)
+        snprintf(keystrokes, sizeof keystrokes, " keystrokes=%d", (int)keyDowns);
+    const bool ownMotions = c.trap != Trap::None || (run.returns > 0 && kFrameworkReportsReturns);
+    printf("expected: %s: holds=1%s motions=%s ends=1\n", kFrameworkHost, keystrokes, ownMotions ? "any" : "0");
     printf("%s\n", ok ? "PASS" : "FAIL");
     fflush(stdout);
     return ok ? 0 : 1;
@@ -341,7 +379,7 @@ int main(int argc, char **argv)
         if (argc == 2 && strcmp(argv[1], each.name) == 0)
             c = &each;
     if (!c) {
-        fprintf(stderr, "usage: framework_script plain|focus|trap_off_before|trap_off_after\n");
+        fprintf(stderr, "usage: framework_script plain|leave|focus|trap_off_before|trap_off_after\n");
         return 2;
     }
     hostThread = GetCurrentThreadId();

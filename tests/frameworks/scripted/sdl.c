@@ -5,6 +5,9 @@
 
 const char kFrameworkWindowClass[] = "SDL_app";
 const char kFrameworkHost[] = "sdl_host";
+// Key events of A; SDL_WarpMouseInWindow brings motion events.
+const bool kFrameworkReportsKeystrokes = true;
+const bool kFrameworkReportsReturns = true;
 
 // The host has one window: SDL's first.
 void FrameworkMouseMode(HWND hwnd, bool on)

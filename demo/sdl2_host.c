@@ -1,0 +1,136 @@
+/* A sample host on SDL 2.32: one window that holds the mouse while the A key is down, as the Win32
+ * sample (demo.cpp) does, with SDL's window, loop and events. Copy it: it loads the DLL safely,
+ * calls enable on its main thread and keeps the rules of a good host in SDL's form (README.md,
+ * "Hosts on frameworks"):
+ *
+ *   - SDL reports none of the library's keystrokes: it maps a key message by its scan code (by
+ *     its virtual-key code for a few keys alone), and the keystroke's scan code 0 is no key. So
+ *     A stays down for SDL through the hold, its auto-repeats come as presses with repeat 1, and
+ *     its real key-up comes as SDL_KEYUP. SDL's key state cannot say whether a hold is on (A is
+ *     down for it before the hold too): a flag of its own does;
+ *   - the hold starts from the key-down event, so once the loop has retrieved a message for the
+ *     window (rule 1), and ends only when isHotKeyPressed reads 0.0, checked every frame, or when
+ *     the window loses the focus (rule 3);
+ *   - SDL_CaptureMouse for the hold (rule 2); the hidden pointer, read each frame with
+ *     SDL_GetGlobalMouseState (the motion events stop during the hold, but for those SDL makes of
+ *     the host's own SDL_WarpMouseInWindow), is put back in the middle near the window's edge.
+ *
+ * A host that turns SDL's relative mouse mode on during a hold turns it off before releaseMouse:
+ * turned off after, it may put the pointer at SDL's own position, not back at the held point.
+ *
+ * Esc closes it; it prints what it saw when it does. Built by sample/CMakeLists.txt when CMake
+ * finds SDL2 (SDL2_DIR).
+ */
+#include <stdio.h>
+
+/* main is the program's own: no SDL2main. */
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include "Morvanec2DLL.h"
+
+/* The host code of the A key ('a'). */
+#define HOST_KEY_A 97.0
+
+static Morvanec2DLLExports dll;
+static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
+static int holds;        /* holds started */
+static int motions;      /* motion events during holds */
+static int ends;         /* holds ended */
+
+/* Starts a hold at the pointer and captures the mouse. */
+static void StartHold(void)
+{
+    dll.holdMouse(0, HOST_KEY_A, 0, 0);
+    SDL_CaptureMouse(SDL_TRUE);
+    holding = 1;
+    holds++;
+}
+
+/* Puts the cursor back at the held point, shows it, and lets the mouse go. */
+static void EndHold(void)
+{
+    dll.releaseMouse(0, 0, 0, 0);
+    SDL_CaptureMouse(SDL_FALSE);
+    holding = 0;
+    ends++;
+}
+
+/* Puts the hidden pointer back in the middle once it leaves the middle half of the window. */
+static void KeepPointerInside(SDL_Window *window)
+{
+    int x, y, left, top, w, h;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetWindowSize(window, &w, &h);
+    x -= left;
+    y -= top;
+    if (x < w / 4 || x >= w - w / 4 || y < h / 4 || y >= h - h / 4)
+        SDL_WarpMouseInWindow(window, w / 2, h / 2);
+}
+
+/* Handles one event; 0 when the host closes. */
+static int OnEvent(const SDL_Event *e)
+{
+    switch (e->type) {
+    case SDL_KEYDOWN:
+        if (e->key.keysym.scancode == SDL_SCANCODE_A && !e->key.repeat && !holding)
+            StartHold();
+        else if (e->key.keysym.scancode == SDL_SCANCODE_ESCAPE)
+            return 0;
+        break;
+    case SDL_MOUSEMOTION:
+        if (holding)
+            motions++;
+        break;
+    case SDL_WINDOWEVENT:
+        /* The key-up of A would go to the window that took the focus: end the hold now. */
+        if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST && holding)
+            EndHold();
+        break;
+    case SDL_QUIT:
+        return 0;
+    }
+    return 1;
+}
+
+int main(void)
+{
+    const char *missing = Morvanec2DLLLoad(&dll, NULL);
+    if (missing) {
+        fprintf(stderr, "sdl2_host: cannot load %s (error %lu)\n", missing, GetLastError());
+        return 1;
+    }
+    SDL_SetMainReady();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    SDL_Window *window = SDL_CreateWindow("SDL2 host: hold A and move the mouse", SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
+    if (!window) {
+        SDL_Quit();
+        return 1;
+    }
+    /* On the thread that runs the loop, with the window made. */
+    dll.enable(0, 0, 0, 0);
+    int running = 1;
+    while (running) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 1000 / 60)) {
+            do
+                running = OnEvent(&e) && running;
+            while (SDL_PollEvent(&e));
+        }
+        if (holding && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f)
+            EndHold();
+        if (holding)
+            KeepPointerInside(window);
+    }
+    if (holding)
+        EndHold();
+    dll.disable(0, 0, 0, 0);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    printf("sdl2_host: holds=%d motions=%d ends=%d\n", holds, motions, ends);
+    fflush(stdout);
+    return 0;
+}
