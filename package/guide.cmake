@@ -12,6 +12,9 @@ if(MORVANEC_ARM64)
   set(MORVANEC_GUIDE_DLL "the library for ARM64 programs (built by clang and lld)")
   set(MORVANEC_SAMPLE_MSYS2 CLANGARM64)
   set(MORVANEC_SAMPLE_CROSS "an aarch64-w64-mingw32 clang with a C runtime (llvm-mingw, say)")
+  set(MORVANEC_GUIDE_DOTNET_TESTS "The source repository's tests publish them from the package and
+run `ConsoleHost` for win-arm64 under Wine 10 for arm64, with real input; the WinForms and WPF hosts,
+and a game on MonoGame, they run for win-x64 alone.")
   # The framework hosts are built and run by the tests from the x64 zip alone.
   set(MORVANEC_GUIDE_FRAMEWORKS_PACKAGE "the x64 package (not from this one)")
 else()
@@ -21,6 +24,9 @@ else()
   set(MORVANEC_SAMPLE_MSYS2 "UCRT64 or MINGW64")
   set(MORVANEC_SAMPLE_CROSS "mingw-w64 (Debian and Ubuntu: package g++-mingw-w64-x86-64)")
   set(MORVANEC_GUIDE_FRAMEWORKS_PACKAGE "this package")
+  set(MORVANEC_GUIDE_DOTNET_TESTS "The source repository's tests publish them from the package and
+run them with real input for win-x64 under Wine 8 and Wine 10, with a game on MonoGame beside them,
+and `ConsoleHost` for win-arm64 under Wine 10 for arm64.")
   # The x64 zip ships the MSVC-ABI DLL (the clang-cl build's own zip too) or the GNU one.
   if(MORVANEC_PACKAGE_MSVC OR MSVC)
     set(MORVANEC_GUIDE_DLL "the library (the MSVC-ABI build)")
@@ -118,3 +124,10 @@ foreach(guide_fragment protections delay-load registers build-sample windows-on-
   string(REPLACE "-" "_" guide_name "${guide_name}")
   set(${guide_name} "${guide_text}")
 endforeach()
+
+# The chapter "Hosts in .NET" (package/dotnet.md), filled in here: the zip's guide holds it, and
+# the NuGet package's README is made of it (top CMakeLists.txt).
+file(READ ${PROJECT_SOURCE_DIR}/package/dotnet.md MORVANEC_GUIDE_DOTNET)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/package/dotnet.md)
+string(CONFIGURE "${MORVANEC_GUIDE_DOTNET}" MORVANEC_GUIDE_DOTNET @ONLY)
+string(STRIP "${MORVANEC_GUIDE_DOTNET}" MORVANEC_GUIDE_DOTNET)

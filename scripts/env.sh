@@ -16,7 +16,7 @@ CACHE=${MORVANEC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morvanec}
 
 # The cached environments, a file each, which says at its top what it makes, where, under which
 # lock and from what.
-for env in node-win debian13 xorg-dummy qemu-user debian13-arm64 arm64-runtime frameworks; do
+for env in node-win debian13 xorg-dummy qemu-user debian13-arm64 arm64-runtime frameworks dotnet; do
     . "$ROOT/scripts/env/$env.sh"
 done
 unset env
@@ -135,7 +135,8 @@ configure() {
 # tests. Tells the build where the Windows Node.js builds are (x64, and ARM64 for the ARM64
 # build) once need_node_win has fetched them. Last, it builds the framework hosts from the release
 # zip (tests/frameworks/), which the zip needs everything else built for, with GLFW, SDL2 and SDL3
-# made in $FRAMEWORKS by the zip's own commands the first time (scripts/env/frameworks.sh).
+# made in $FRAMEWORKS by the zip's own commands the first time (scripts/env/frameworks.sh); then, with
+# the .NET SDK, the release's NuGet package and the .NET hosts published from it (tests/dotnet/).
 build_all() {
     local node=()
     [ -d "$NODE_WIN" ] && node=(-DMORVANEC_NODE_WIN="$NODE_WIN")
@@ -144,6 +145,9 @@ build_all() {
         -DMORVANEC_DEBIAN_MIRROR="$(apt_mirror)"
     cmake --build "$BUILD" -j "$(nproc)"
     cmake --build "$BUILD" --target framework_hosts
+    if have_dotnet; then
+        cmake --build "$BUILD" --target dotnet_hosts
+    fi
 }
 
 # Builds the given targets and what they need under $BUILD. A new build folder gets neither the

@@ -8,7 +8,9 @@ ARM64 build's tests under Wine 10 for arm64 from a Debian 13 arm64 root made onc
 ~/.cache/morvanec/debian13-arm64, run by qemu-user (Debian 13's, unpacked into the cache), with
 hosts built by a C runtime for Windows on ARM64 made once from Debian's sources in
 ~/.cache/morvanec/arm64-runtime-*. The x64 passes also run hosts on GLFW, SDL2 and SDL3, which the
-build fetches (Debian's sources) and builds once into the cache by the release zip's own commands.
+build fetches (Debian's sources) and builds once into the cache by the release zip's own commands,
+and, with the machine's .NET SDK (dotnet), .NET hosts published from the release's NuGet package
+(NuGet keeps what it fetches in its own cache); without dotnet those tests are listed as not run.
   --wine 8|10|arm64   run that pass alone
   CTest options passed on: -R REGEX, -E REGEX, -L LABEL, -LE LABEL, -I RANGE, -jN or -j N,
                 --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-USAGE="usage: scripts/verify-release.sh [-h | --help] [--source DIR] ZIP
+USAGE="usage: scripts/verify-release.sh [-h | --help] [--source DIR] ZIP|NUPKG
 
-Checks a release zip against its source, whatever the zip's file is called. Reads the version and
-the commit the zip's SOURCE.txt names, and that the DLL's version resource names the same; the
-zip's top folder says which release it is (Morvanec2DLLx64-VERSION-win64 or -winarm64), and
+Checks a release zip, or the release's NuGet package, against its source, whatever its file is
+called. Reads the version and the commit the zip's (or package's) SOURCE.txt names, and that the
+(x64) DLL's version resource names the same; the zip's top folder says which release it is
+(Morvanec2DLLx64-VERSION-win64 or -winarm64), a package holds both architectures, and
 SOURCE.txt's source: line, printed, where the source can be had. Rebuilds that commit of this
 repository from clean in a temporary folder, with the toolchains, the entry time and the source
 address the release was made with; then compares every file of the zip with the rebuilt
 release's, a signed DLL with its signature taken off, and the zip itself when it is unsigned.
+The package needs the .NET SDK (dotnet) to be rebuilt.
 Prints one line per file and a verdict, and fails, naming the files, on any difference.
   --source DIR  rebuild from the files of the work tree DIR, as git lists them, instead of a
                 checkout of the commit (for a release built from changes not committed)
@@ -59,20 +61,28 @@ signed() {
     [ "$(od -An -tu4 -j$((pe + 24 + 144 + 4)) -N4 "$1" | tr -d ' ')" != 0 ]
 }
 
-# The zip as given, unpacked: a release holds one folder, named for the release.
+# The zip as given, unpacked: a release holds one folder, named for the release; the NuGet
+# package holds its files at its top, its SOURCE.txt among them.
 mkdir "$work/given"
 (cd "$work/given" && cmake -E tar xf "$zip") || { echo "cannot unpack $zip" >&2; exit 1; }
 name=$(basename "$zip")
 top=("$work/given"/*)
-[ ${#top[@]} -eq 1 ] && [ -f "${top[0]}/SOURCE.txt" ] ||
-    { echo "$name holds no one folder with a SOURCE.txt: not a release this script can check" >&2; exit 1; }
-given=${top[0]}
-package=$(basename "$given")
-version=$(field version)
+if [ -f "$work/given/Morvanec2DLL.nuspec" ] && [ -f "$work/given/SOURCE.txt" ]; then
+    given=$work/given
+    version=$(field version)
+    package=Morvanec2DLL.$version.nupkg
+    dll=$given/runtimes/win-x64/native/Morvanec2DLLx64.dll
+else
+    [ ${#top[@]} -eq 1 ] && [ -f "${top[0]}/SOURCE.txt" ] ||
+        { echo "$name holds no one folder with a SOURCE.txt: not a release this script can check" >&2; exit 1; }
+    given=${top[0]}
+    package=$(basename "$given")
+    version=$(field version)
+    dll=$given/bin/Morvanec2DLLx64.dll
+fi
 commit=$(field commit)
 epoch=$(field 'source date' | cut -d' ' -f1)
 url=$(field source)
-dll=$given/bin/Morvanec2DLLx64.dll
 # Which release to rebuild, by the zip's own record, not by its file's name (a download may be
 # renamed): the x64 zip ships the MSVC-ABI DLL when it holds a PDB, else the GNU one; the ARM64
 # zip comes from the ARM64 build, which the x64 one does not need.
@@ -82,14 +92,23 @@ case $package in
     [ -f "$given/bin/Morvanec2DLLx64.pdb" ] && msvc=ON
     ;;
 "Morvanec2DLLx64-$version-winarm64") arm64=ON msvc=OFF ;;
+"Morvanec2DLL.$version.nupkg")
+    # Made by the x64 build from both zips, with the .NET SDK.
+    arm64=OFF msvc=OFF
+    [ -f "$given/runtimes/win-x64/native/Morvanec2DLLx64.pdb" ] && msvc=ON
+    [ -d "$given/runtimes/win-arm64" ] && arm64=ON
+    command -v dotnet >/dev/null || { echo "$name: no dotnet on PATH to pack it again with" >&2; exit 1; }
+    ;;
 *)
     echo "$name: its folder $package is not Morvanec2DLLx64-$version-win64 or -winarm64," \
         "as SOURCE.txt's version $version would have it" >&2
     exit 1
     ;;
 esac
+file_name=$package
+[[ $package == *.nupkg ]] || file_name=$package.zip
 label=$name
-[ "$name" = "$package.zip" ] || label="$name ($package.zip)"
+[ "$name" = "$file_name" ] || label="$name ($file_name)"
 echo "$label: version $version, commit $commit, source date $epoch"
 [ -z "$url" ] || echo "source: $url"
 resource_commit=$(resource_text "$dll" | grep -ao 'Built from commit \(unknown\|[0-9a-f]\{40\}\(-modified\)\?\)' | cut -d' ' -f4)
@@ -121,10 +140,13 @@ else
     git -C "$work/source" checkout -q "$commit"
 fi
 
-# The release as that source builds it, naming where the source can be had as the zip does.
+# The release as that source builds it, naming where the source can be had as the zip does. A zip
+# needs no NuGet package packed beside it.
+dotnet=()
+[[ $package == *.nupkg ]] || dotnet=(-DDOTNET=DOTNET-NOTFOUND)
 log=$work/build.log
 if ! { cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$work/source/cmake/mingw-w64-x86_64.cmake" \
-    -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc -DMORVANEC_BUILD_ARM64=$arm64 -DMORVANEC_COMMIT="$commit" \
+    -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc -DMORVANEC_BUILD_ARM64=$arm64 -DMORVANEC_COMMIT="$commit" "${dotnet[@]}" \
     -DMORVANEC_SOURCE_URL="$url" &&
     env -u MORVANEC_SIGN_PFX -u MORVANEC_SIGN_PASSWORD_FILE SOURCE_DATE_EPOCH="$epoch" \
         cmake --build "$work/build" --target release; } >"$log" 2>&1; then
@@ -132,18 +154,18 @@ if ! { cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$work/so
     echo "the rebuild failed" >&2
     exit 1
 fi
-rebuilt_zip=$work/build/$package.zip
-[ -f "$rebuilt_zip" ] || { echo "the rebuild made no $package.zip" >&2; exit 1; }
+rebuilt_zip=$work/build/$file_name
+[ -f "$rebuilt_zip" ] || { echo "the rebuild made no $file_name" >&2; exit 1; }
 mkdir "$work/rebuilt"
 (cd "$work/rebuilt" && cmake -E tar xf "$rebuilt_zip")
 rebuilt=$work/rebuilt/$package
+[[ $package == *.nupkg ]] && rebuilt=$work/rebuilt
 
 # Every file of either zip, compared.
 differ=()
 is_signed=
 if signed "$dll"; then
     is_signed=1
-    osslsigncode remove-signature -in "$dll" -out "$work/unsigned.dll" >/dev/null
 fi
 while IFS= read -r file; do
     a=$given/$file b=$rebuilt/$file
@@ -153,7 +175,8 @@ while IFS= read -r file; do
     elif [ ! -e "$b" ]; then
         echo "EXTRA    $file (the rebuild has none)"
         differ+=("$file")
-    elif [ -n "$is_signed" ] && [ "$file" = bin/Morvanec2DLLx64.dll ]; then
+    elif [[ $file == */Morvanec2DLLx64.dll ]] && signed "$a"; then
+        osslsigncode remove-signature -in "$a" -out "$work/unsigned.dll" >/dev/null
         if cmp -s "$work/unsigned.dll" "$b"; then
             echo "same     $file (signed; the same without its signature)"
         else

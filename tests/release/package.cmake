@@ -38,7 +38,10 @@ set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/M
          bin/SIGNATURE.txt include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.def lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
          lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
-         sample/frameworks.cmake sample/glfw_host.c sample/sdl2_host.c sample/sdl_host.c)
+         sample/frameworks.cmake sample/glfw_host.c sample/sdl2_host.c sample/sdl_host.c
+         sample/dotnet/ConsoleHost/ConsoleHost.csproj sample/dotnet/ConsoleHost/Program.cs
+         sample/dotnet/WinFormsHost/WinFormsHost.csproj sample/dotnet/WinFormsHost/Program.cs
+         sample/dotnet/WpfHost/WpfHost.csproj sample/dotnet/WpfHost/Program.cs)
 # The sample's toolchain file, for the zip's architecture alone.
 if(PACKAGE_NAME MATCHES "-winarm64$")
   list(APPEND want sample/aarch64-w64-mingw32.cmake)

@@ -4,7 +4,8 @@
 # passes whatever it is called, the ARM64 one too (ARM64_BINARY_DIR, if given); one with a byte of
 # its DLL changed fails, naming the DLL. Then a release made with MORVANEC_SOURCE_URL, from a build
 # of the GNU DLL alone configured here (TOOLCHAIN), which takes seconds: the package check holds its
-# SOURCE.txt and guide to the address, and the script prints it and verifies the release.
+# SOURCE.txt and guide to the address, and the script prints it and verifies the release. The
+# NuGet package of this build, if it made one (NUGET_PACKAGE), passes too; changed, it fails.
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -63,6 +64,26 @@ if(ARM64_BINARY_DIR)
   pack(${ARM64_BINARY_DIR} arm64)
   expect(download.zip ${WORK_DIR}/arm64/${ARM64_PACKAGE_NAME}.zip 0
     "\nVERIFIED: download.zip (${ARM64_PACKAGE_NAME}.zip) is what commit ")
+endif()
+
+# The NuGet package of this build (NUGET_PACKAGE, when it made one), as it is and with a byte of its
+# ARM64 DLL changed, packed again.
+if(NUGET_PACKAGE)
+  expect(${NUGET_PACKAGE} ${BINARY_DIR}/${NUGET_PACKAGE} 0 "\nVERIFIED: ${NUGET_PACKAGE} is what commit ")
+  set(unpacked ${WORK_DIR}/nuget-changed)
+  file(MAKE_DIRECTORY ${unpacked})
+  run(${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar xf ${BINARY_DIR}/${NUGET_PACKAGE})
+  set(dll ${unpacked}/runtimes/win-arm64/native/Morvanec2DLLx64.dll)
+  file(READ ${dll} byte OFFSET 1200 LIMIT 1 HEX)
+  set(new "\\101")
+  if(byte STREQUAL "41")
+    set(new "\\102")
+  endif()
+  execute_process(COMMAND printf ${new} COMMAND dd of=${dll} bs=1 seek=1200 conv=notrunc status=none)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES false RELATIVE ${unpacked} ${unpacked}/*)
+  run(${CMAKE_COMMAND} -E chdir ${unpacked} ${CMAKE_COMMAND} -E tar cf ${WORK_DIR}/changed.nupkg --format=zip ${entries})
+  expect(changed.nupkg ${WORK_DIR}/changed.nupkg 1 "\nDIFFERS  runtimes/win-arm64/native/Morvanec2DLLx64.dll\n"
+    "\nFAILED: changed.nupkg (${NUGET_PACKAGE}) is not what commit ")
 endif()
 
 set(url https://example.org/morvanec2dll.git)

@@ -1,0 +1,80 @@
+# Builds the .NET sample hosts as a C# developer would from the release: unpacks the x64 zip (the
+# release target made it, and the NuGet package beside it), puts the package in a folder feed of
+# its own, which a NuGet.Config above the samples names beside NuGet's usual sources, and
+# publishes each sample from the zip's sample/dotnet/ for each runtime it is run for, self-contained,
+# into WORK_DIR/publish/HOST-RID; and so the hosts of the tests alone (TEST_HOSTS: folders beside
+# this file, copied first, told the package's version as MorvanecVersion). Each must get the zip's
+# own DLL of that architecture beside it.
+#   cmake -DDOTNET=dotnet -DBINARY_DIR=DIR -DWORK_DIR=DIR -DPACKAGE_NAME=NAME -DARM64_PACKAGE_NAME=NAME
+#         -DVERSION=V -DHOSTS=HOST:RID,... -DTEST_HOSTS=HOST:RID,... -P hosts.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../release/run.cmake)
+set(ENV{DOTNET_CLI_TELEMETRY_OPTOUT} 1)
+set(ENV{DOTNET_NOLOGO} 1)
+set(ENV{DOTNET_SKIP_FIRST_TIME_EXPERIENCE} 1)
+set(nupkg Morvanec2DLL.${VERSION}.nupkg)
+
+file(REMOVE_RECURSE ${WORK_DIR}/unpacked ${WORK_DIR}/feed ${WORK_DIR}/publish ${WORK_DIR}/test-hosts)
+file(MAKE_DIRECTORY ${WORK_DIR}/unpacked ${WORK_DIR}/feed)
+foreach(zip ${PACKAGE_NAME} ${ARM64_PACKAGE_NAME})
+  if(zip)
+    run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${BINARY_DIR}/${zip}.zip)
+  endif()
+endforeach()
+file(COPY ${BINARY_DIR}/${nupkg} DESTINATION ${WORK_DIR}/feed)
+file(WRITE ${WORK_DIR}/NuGet.Config [[<?xml version="1.0" encoding="utf-8"?>
+<configuration>
+  <packageSources>
+    <add key="Morvanec2DLL" value="feed" />
+  </packageSources>
+</configuration>
+]])
+
+# NOTE: NuGet takes a package whose id and version it has in its global packages folder from there,
+# never again from a feed: one packed again under the same version is not seen. HACK: that
+# version's folder is removed first, under a lock, so that two builds do not race for it.
+execute_process(COMMAND ${DOTNET} nuget locals global-packages --list OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "global-packages: ([^\n]+)")
+  message(FATAL_ERROR "dotnet names no global packages folder:\n${out}")
+endif()
+string(STRIP "${CMAKE_MATCH_1}" packages)
+set(cached ${packages}/morvanec2dll)
+file(MAKE_DIRECTORY ${cached})
+file(LOCK ${cached} DIRECTORY GUARD PROCESS TIMEOUT 1800)
+file(REMOVE_RECURSE ${cached}/${VERSION})
+
+# Publishes the project in folder PROJECT for RID into WORK_DIR/publish/HOST-RID, with the
+# arguments that follow, and checks the DLL beside it.
+function(publish host rid project)
+  set(zip ${PACKAGE_NAME})
+  if(rid STREQUAL "win-arm64")
+    set(zip ${ARM64_PACKAGE_NAME})
+  endif()
+  set(out ${WORK_DIR}/publish/${host}-${rid})
+  message(STATUS "dotnet publish ${host} for ${rid}")
+  execute_process(COMMAND ${DOTNET} publish ${project} --nologo -c Release -r ${rid} --self-contained -o ${out} ${ARGN}
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "dotnet publish of ${project} for ${rid} failed")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${out}/Morvanec2DLLx64.dll
+                  ${WORK_DIR}/unpacked/${zip}/bin/Morvanec2DLLx64.dll RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${host} for ${rid} did not get the DLL of ${zip}.zip beside it")
+  endif()
+endfunction()
+
+string(REPLACE "," ";" HOSTS "${HOSTS}")
+foreach(entry IN LISTS HOSTS)
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 host)
+  list(GET entry 1 rid)
+  publish(${host} ${rid} ${WORK_DIR}/unpacked/${PACKAGE_NAME}/sample/dotnet/${host})
+endforeach()
+string(REPLACE "," ";" TEST_HOSTS "${TEST_HOSTS}")
+foreach(entry IN LISTS TEST_HOSTS)
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 host)
+  list(GET entry 1 rid)
+  file(COPY ${CMAKE_CURRENT_LIST_DIR}/${host} DESTINATION ${WORK_DIR}/test-hosts)
+  publish(${host} ${rid} ${WORK_DIR}/test-hosts/${host} -p:MorvanecVersion=${VERSION})
+endforeach()
