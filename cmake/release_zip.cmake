@@ -9,19 +9,9 @@
 # cmake/source_commit.cmake); the entries' time is SOURCE_DATE_EPOCH if the environment sets it,
 # else the commit's time.
 include(${CMAKE_CURRENT_LIST_DIR}/zip.cmake)
-if(NOT EXISTS "${CPACK_MORVANEC_SOURCE_RECORD}")
-  message(FATAL_ERROR "no ${CPACK_MORVANEC_SOURCE_RECORD}: build the library before packing it")
-endif()
-include("${CPACK_MORVANEC_SOURCE_RECORD}")
-set(epoch ${MORVANEC_COMMIT_TIME})
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch $ENV{SOURCE_DATE_EPOCH})
-endif()
-if(NOT epoch MATCHES "^[0-9]+$" OR epoch LESS 315532800)
-  message(FATAL_ERROR "SOURCE_DATE_EPOCH is ${epoch}: a zip needs a time from 1980 (315532800) on")
-endif()
-# string(TIMESTAMP) reads SOURCE_DATE_EPOCH for the time it prints.
-set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
+morvanec_source_date("${CPACK_MORVANEC_SOURCE_RECORD}")
+set(epoch ${MORVANEC_SOURCE_EPOCH})
 string(TIMESTAMP date "%Y-%m-%d %H:%M:%S UTC" UTC)
 string(TIMESTAMP day "%Y-%m-%d" UTC)
 file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/SOURCE.txt"
