@@ -38,6 +38,10 @@ static Dll dlls[] = {
 #endif
 };
 static const int kMaxDlls = sizeof dlls / sizeof dlls[0];
+
+// The goal: on every path, the library's own work adds at most 2% to the floor. Printed in the
+// verdict's line, from which scripts/bench.sh reads it.
+static const double kMargin = 1.02;
 static int dllCount;  // the builds found, first in dlls
 
 struct Path {
@@ -173,7 +177,7 @@ static void MeasurePath(const Path &p, int rounds, int count, bool *met)
         for (int r = 0; r < rounds; r++)
             perRound[r] = ns[(kFirstDll + d) * rounds + r] / ns[kFloor * rounds + r];
         ratios[d] = Median(perRound, rounds);
-        met[d] = met[d] && ratios[d] <= 1.02;
+        met[d] = met[d] && ratios[d] <= kMargin;
     }
     double m[kFirstDll + kMaxDlls];
     for (int s = 0; s < setups; s++)
@@ -241,7 +245,7 @@ int main(int argc, char **argv)
         met[d] = true;
     for (const Path &p : paths)
         MeasurePath(p, rounds, count, met);
-    printf("\ngoal: library / floor at most 1.02 on every path:");
+    printf("\ngoal: library / floor at most %.2f on every path:", kMargin);
     for (int d = 0; d < dllCount; d++)
         printf("%s %s %s", d ? "," : "", dlls[d].name, met[d] ? "met" : "not met");
     printf("\n");

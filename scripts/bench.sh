@@ -24,12 +24,12 @@ need_arm64_runtime
 build_targets --msvc morvanec_bench arm64_build
 build_arm64_runtime_hosts morvanec_bench
 
-goal="goal: library / floor at most 1.02 on every path:"
 x64=$(on_display "" wine "$BUILD/bin/morvanec_bench.exe" "$@")
 arm64=$(BUILD_DIR=$BUILD/arm64/build in_arm64_root start_windows_and_run arm64 \
     /usr/lib/wine/wine64 "$BUILD/arm64/runtime/bench/morvanec_bench.exe" "$@")
 # The x64 table, then the ARM64 one beneath its columns, then one verdict: the x64 DLLs', then
-# the ARM64 one's.
+# the ARM64 one's. The verdict's line starts with the goal as the benchmark states it.
+goal=$(grep -o '^goal: [^:]*:' <<<"$x64") || { echo "$x64"; echo "the benchmark printed no goal" >&2; exit 1; }
 grep -v "^$goal" <<<"$x64"
 echo "the ARM64 DLL, under Wine 10 for arm64 emulated by qemu:"
 sed -n '/^path /,$p' <<<"$arm64" | grep -v "^$goal"

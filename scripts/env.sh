@@ -48,7 +48,7 @@ no_arguments() {
 #            namespace every run of Wine gets)
 #   xvfb     a private X display
 #   xdotool  real input through the X server
-#   msvc     LLVM 16, for the MSVC-ABI DLL (cmake/llvm16.cmake checks its tools)
+#   msvc     LLVM 16, for the MSVC-ABI DLL (cmake/toolchains/llvm16.cmake checks its tools)
 #   tests    GoogleTest, debootstrap (the Debian 13 root of the Wine 10 pass), npm (the Windows
 #            Node.js of the scripting-host test), osslsigncode and openssl (the signing test),
 #            xrandr (the monitor tests)
@@ -67,7 +67,7 @@ need_packages() {
         xvfb) command -v Xvfb >/dev/null || missing+=(xvfb) ;;
         xdotool) command -v xdotool >/dev/null || missing+=(xdotool) ;;
         msvc)
-            { command -v cmake >/dev/null && cmake -P "$ROOT/cmake/llvm16.cmake" >/dev/null 2>&1; } ||
+            { command -v cmake >/dev/null && cmake -P "$ROOT/cmake/toolchains/llvm16.cmake" >/dev/null 2>&1; } ||
                 missing+=(clang-16 lld-16 llvm-16)
             ;;
         tests)
@@ -127,7 +127,7 @@ configure() {
         [ -n "$stale" ] || [ "$(sed -n "s|^$name:[A-Z]*=||p" "$cache")" = "${setting#*=}" ] || stale=1
     done
     if [ -n "$stale" ]; then
-        cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" "$@"
+        cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/mingw-w64-x86_64.cmake" "$@"
     fi
 }
 

@@ -145,7 +145,10 @@ fi
 dotnet=()
 [[ $package == *.nupkg ]] || dotnet=(-DDOTNET=DOTNET-NOTFOUND)
 log=$work/build.log
-if ! { cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$work/source/cmake/mingw-w64-x86_64.cmake" \
+# The toolchain file where that source keeps it (cmake/ itself, before 1.2).
+toolchain=$work/source/cmake/toolchains/mingw-w64-x86_64.cmake
+[ -f "$toolchain" ] || toolchain=$work/source/cmake/mingw-w64-x86_64.cmake
+if ! { cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DBUILD_TESTING=OFF -DMORVANEC_MSVC=$msvc -DMORVANEC_BUILD_ARM64=$arm64 -DMORVANEC_COMMIT="$commit" "${dotnet[@]}" \
     -DMORVANEC_SOURCE_URL="$url" &&
     env -u MORVANEC_SIGN_PFX -u MORVANEC_SIGN_PASSWORD_FILE SOURCE_DATE_EPOCH="$epoch" \

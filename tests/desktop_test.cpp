@@ -231,7 +231,7 @@ TEST(MonitorTest, HoldOnTheMonitorWithNegativeCoordinates)
     ASSERT_NO_FATAL_FAILURE(HoldIn(d, d.negative, 0));
 }
 
-// The demo's rule of keeping the hidden pointer inside its window (demo/demo.cpp,
+// The demo's rule of keeping the hidden pointer inside its window (sample/demo.cpp,
 // KeepPointerInside) on the negative monitor: pushed again and again toward that monitor's outer
 // edge, the pointer is brought back to the middle of the window each time it strays into the
 // outer quarter, so it never reaches the edge, and every push brings a move and a keystroke.

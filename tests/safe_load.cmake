@@ -8,7 +8,7 @@
 # - DELAY_HOSTS (the same host delay-loaded, by each toolchain): main limits the search to the
 #   program's folder and System32 before the first call, which then refuses the planted copy and
 #   takes the one beside the program;
-# - DELAY_SAMPLE, if given (the sample host, demo/demo.cpp, linked and delay-loaded): refused the
+# - DELAY_SAMPLE, if given (the sample host, sample/demo.cpp, linked and delay-loaded): refused the
 #   planted copy, its delay-load failure hook says so and ends it, where the helper's exception
 #   would end it with 0xC06D007E, or leave it hanging (Wine for arm64). Beside its DLL it would
 #   open its window and wait for a user: not run there.

@@ -134,7 +134,7 @@ build_arm64_runtime_hosts() (
     export PATH=$ARM64_RUNTIME/bin:$PATH
     # Each step checked: this runs where a failure does not stop the script (if !).
     [ -f "$hosts/CMakeCache.txt" ] ||
-        cmake -S "$ROOT/tests/arm64-runtime" -B "$hosts" -DCMAKE_TOOLCHAIN_FILE="$ROOT/demo/aarch64-w64-mingw32.cmake" \
+        cmake -S "$ROOT/tests/arm64-runtime" -B "$hosts" -DCMAKE_TOOLCHAIN_FILE="$ROOT/sample/aarch64-w64-mingw32.cmake" \
             -DCMAKE_BUILD_TYPE=Release -DARM64_BUILD="$BUILD/arm64/build" -DSOURCE_DIR="$ROOT" || exit 1
     for target in "${@:-all}"; do
         cmake --build "$hosts" -j "$(nproc)" --target "$target" || exit 1

@@ -31,7 +31,7 @@ in_arm64_root() {
         --ro-bind-try "$NODE_WIN_ARM64" "$NODE_WIN_ARM64" --unshare-net -- "$@"
 }
 
-# The ARM64 pass: the ARM64 build's tests (arm64/build: tests/arm64/, and the hosts that need a C
+# The ARM64 pass: the ARM64 build's tests (arm64/build: tests/nocrt/, and the hosts that need a C
 # runtime, arm64/runtime: tests/arm64-runtime/), run inside the Debian 13 arm64 root, as the Wine
 # 10 pass runs its own: its CTest, Xvfb, xdotool and Wine for arm64, with a prefix of its own
 # (arm64/build/wineprefix-arm64) and the same persistent wineserver.

@@ -1,6 +1,6 @@
-# GLFW, SDL2 and SDL3 for Windows x64, which the framework hosts (demo/glfw_host.c,
-# demo/sdl2_host.c, demo/sdl_host.c) are built and tested against: made in $FRAMEWORKS by the
-# release zip's own sample/frameworks.cmake (demo/frameworks.cmake), run by the host guide's
+# GLFW, SDL2 and SDL3 for Windows x64, which the framework hosts (sample/glfw_host.c,
+# sample/sdl2_host.c, sample/sdl_host.c) are built and tested against: made in $FRAMEWORKS by the
+# release zip's own sample/frameworks.cmake, run by the host guide's
 # commands in the build step (tests/frameworks/hosts.cmake), from the upstream sources as Debian 13
 # packages them, fetched from the Debian mirror this machine's apt uses. That script takes its own
 # lock ($FRAMEWORKS.lock, CMake's file(LOCK)), builds once and makes the folder again when its

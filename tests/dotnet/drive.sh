@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives a .NET sample host (demo/dotnet/) with real input through the X server, as a person
+# Drives a .NET sample host (sample/dotnet/) with real input through the X server, as a person
 # would: the pointer into its window, A down, six moves, A up, Esc. It reads what the host prints
 # as it goes (the host waits for nothing: each step is awaited here), then compares the host's
 # last line with what the run expects and prints both.

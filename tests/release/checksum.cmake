@@ -1,5 +1,5 @@
-# For the release checks: the .sha256 file beside a file of the release, as cmake/checksum.cmake
-# and cmake/zip.cmake write it, must be that file's SHA-256 in the form `sha256sum -c` reads there.
+# For the release checks: the .sha256 file beside a file of the release, as cmake/release/checksum.cmake
+# and cmake/release/zip.cmake write it, must be that file's SHA-256 in the form `sha256sum -c` reads there.
 
 # Fails unless FILE.sha256 holds FILE's SHA-256 and name; WHAT says which file it is.
 function(expect_checksum_beside file what)

@@ -11,7 +11,7 @@
 #   data" in the guide names the DLL's own architecture, as its machine field has it;
 # - the guide of an ARM64 DLL names no x64 register, and no test that runs the x64 DLL alone as
 #   its own: a chapter that names Wine 8, which runs x64 programs only here, says x64 first.
-# Needs cmake/binary_read.cmake.
+# Needs cmake/release/binary_read.cmake.
 
 # Fails with what is wrong with the guide of the package named NAME.
 function(guide_fail name what)

@@ -5,7 +5,7 @@
 # where the source can be had when the build was told (SOURCE_URL), as the guide says too; the
 # changelog's entry for the version dated with the source's date; what osslsigncode verify says of
 # the unsigned DLL, as the guide quotes it.
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/binary_read.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/release/binary_read.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pdb.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/guide.cmake)

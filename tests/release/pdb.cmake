@@ -1,7 +1,7 @@
 # For the release checks: the PDB beside a DLL must be the one a debugger takes for it, the one
 # that the DLL's CodeView record names, by file name alone, with that record's GUID and age as
 # llvm-pdbutil (PDBUTIL) reads them from the PDB.
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/binary_read.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/release/binary_read.cmake)
 
 # Fails unless the PDB beside DLL is the one it names.
 function(expect_pdb_beside dll)

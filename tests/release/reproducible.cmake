@@ -5,7 +5,7 @@
 # build built (BUILT).
 #   SOURCE_DIR  the source, copied as git lists it: tracked files and untracked ones that
 #               .gitignore does not leave out, as they are now
-#   RECORD      this build's record of its commit (cmake/source_commit.cmake), given to the copies,
+#   RECORD      this build's record of its commit (cmake/release/source_commit.cmake), given to the copies,
 #               which have no history
 #   TOOLCHAIN   the toolchain file (the copy's own when it is one of the source's); TARGET what
 #               to build; MSVC, if set, the copies' MORVANEC_MSVC

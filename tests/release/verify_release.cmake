@@ -19,7 +19,7 @@ pack(${BINARY_DIR} fresh)
 set(fresh ${WORK_DIR}/fresh/${PACKAGE_NAME}.zip)
 
 # The same zip with one byte of the DLL changed, in the middle of its code, packed again as the
-# release is (cmake/zip.cmake), with the same time.
+# release is (cmake/release/zip.cmake), with the same time.
 file(MAKE_DIRECTORY ${WORK_DIR}/changed)
 run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/changed ${CMAKE_COMMAND} -E tar xf ${fresh})
 set(dll ${WORK_DIR}/changed/${PACKAGE_NAME}/bin/Morvanec2DLLx64.dll)
@@ -33,7 +33,7 @@ file(STRINGS ${WORK_DIR}/changed/${PACKAGE_NAME}/SOURCE.txt date REGEX "^source 
 string(REGEX MATCH "[0-9]+" epoch "${date}")
 set(changed ${WORK_DIR}/changed/out/${PACKAGE_NAME}.zip)
 run(${CMAKE_COMMAND} -DSTAGED=${WORK_DIR}/changed/${PACKAGE_NAME} -DZIP=${changed} -DEPOCH=${epoch}
-    -P ${CMAKE_CURRENT_LIST_DIR}/../../cmake/zip.cmake)
+    -P ${CMAKE_CURRENT_LIST_DIR}/../../cmake/release/zip.cmake)
 
 # Runs the script on a copy of ZIP called NAME: it must exit with RC and print each of the texts
 # that follow, as they are.

@@ -1,5 +1,5 @@
 // What the scripted run (script.cpp) needs of the framework a sample host is built on: one file
-// per framework (glfw.c, sdl.c), compiled with the host.
+// per framework (glfw.c, sdl2.c, sdl.c), compiled with the host.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN

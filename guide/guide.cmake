@@ -1,7 +1,7 @@
-# What the host guide (package/README.md, the zip's README.md) says differently in each zip: its
+# What the host guide (guide/README.md, the zip's README.md) says differently in each zip: its
 # architecture (x64 or ARM64), which DLL the zip ships (the MSVC-ABI or the GNU one for x64) and
 # which import libraries come with it. One-line differences are the variables below; whole
-# passages are the fragments in package/x64/ and package/arm64/, each MORVANEC_GUIDE_<NAME> for
+# passages are the fragments in guide/x64/ and guide/arm64/, each MORVANEC_GUIDE_<NAME> for
 # the fragment NAME.md (build-sample.md: MORVANEC_GUIDE_BUILD_SAMPLE), filled in the same way.
 # Needs MORVANEC_PACKAGE_NAME and, for the x64 zip, MORVANEC_PACKAGE_MSVC.
 
@@ -125,9 +125,9 @@ foreach(guide_fragment protections delay-load registers build-sample windows-on-
   set(${guide_name} "${guide_text}")
 endforeach()
 
-# The chapter "Hosts in .NET" (package/dotnet.md), filled in here: the zip's guide holds it, and
+# The chapter "Hosts in .NET" (guide/dotnet.md), filled in here: the zip's guide holds it, and
 # the NuGet package's README is made of it (top CMakeLists.txt).
-file(READ ${PROJECT_SOURCE_DIR}/package/dotnet.md MORVANEC_GUIDE_DOTNET)
-set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/package/dotnet.md)
+file(READ ${PROJECT_SOURCE_DIR}/guide/dotnet.md MORVANEC_GUIDE_DOTNET)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/guide/dotnet.md)
 string(CONFIGURE "${MORVANEC_GUIDE_DOTNET}" MORVANEC_GUIDE_DOTNET @ONLY)
 string(STRIP "${MORVANEC_GUIDE_DOTNET}" MORVANEC_GUIDE_DOTNET)

@@ -1,7 +1,7 @@
 # The LLVM 16 tools that the MSVC-ABI build runs: clang (as clang-cl), lld-link, llvm-rc, llvm-lib
 # and llvm-mt, from Debian's clang-16, lld-16 and llvm-16. LLVM 14's lld-link, Debian's default,
 # numbers the exports from 0 with an empty slot, hence 16. The one place they are checked:
-# included (top CMakeLists.txt, cmake/clang-cl-x86_64.cmake), it sets MORVANEC_LLVM_BIN and
+# included (top CMakeLists.txt, cmake/toolchains/clang-cl-x86_64.cmake), it sets MORVANEC_LLVM_BIN and
 # MORVANEC_LLVM_MISSING (the tools not found), and fails if MORVANEC_LLVM_REQUIRED is set and a
 # tool is missing; run as `cmake -P` (scripts/env.sh), it fails when any is missing.
 set(MORVANEC_LLVM_BIN /usr/lib/llvm-16/bin)

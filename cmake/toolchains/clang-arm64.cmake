@@ -4,7 +4,7 @@
 #
 # Debian has no C or C++ runtime for Windows on ARM64 (no ARM64 mingw-w64 CRT, no libc++ for it)
 # and no ARM64 import libraries: the toolchain makes KERNEL32's and USER32's with llvm-dlltool, and
-# only what needs no runtime is built: the library, and the test hosts of tests/arm64/.
+# only what needs no runtime is built: the library, and the test hosts of tests/nocrt/.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ARM64)
 set(MORVANEC_ARM64 ON)

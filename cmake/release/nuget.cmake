@@ -2,7 +2,7 @@
 # (ZIPS: the x64 zip, then the ARM64 one when there is one) with the .NET binding
 # (dotnet/Morvanec2DLL), and its checksum beside it in the format `sha256sum -c` reads:
 #   cmake -DDOTNET=dotnet -DSOURCE_DIR=DIR -DWORK_DIR=DIR -DOUT_DIR=DIR -DVERSION=V -DZIPS=ZIP[,ZIP]
-#         -DREADME=README.md -DRECORD=FILE [-DSOURCE_URL=URL] -P cmake/nuget.cmake
+#         -DREADME=README.md -DRECORD=FILE [-DSOURCE_URL=URL] -P cmake/release/nuget.cmake
 # into OUT_DIR, through WORK_DIR (emptied first).
 # The package's DLLs (and PDBs) are those of the zips' bin/, byte for byte, under
 # runtimes/win-x64/native/ and runtimes/win-arm64/native/; its SOURCE.txt, which

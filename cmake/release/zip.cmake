@@ -1,6 +1,6 @@
 # A zip that depends on its contents alone, with its checksum beside it: the release zips' packing.
-#   include(cmake/zip.cmake) and morvanec_zip(STAGED ZIP EPOCH), or
-#   cmake -DSTAGED=DIR -DZIP=FILE -DEPOCH=SECONDS -P cmake/zip.cmake
+#   include(cmake/release/zip.cmake) and morvanec_zip(STAGED ZIP EPOCH), or
+#   cmake -DSTAGED=DIR -DZIP=FILE -DEPOCH=SECONDS -P cmake/release/zip.cmake
 # packs the folder STAGED, as the zip's one top folder, into ZIP, and writes ZIP.sha256 beside it
 # in the format `sha256sum -c` reads. Every entry carries the time EPOCH (seconds since 1970, at
 # least 1980-01-01, as zip times start there; an odd second one less) and the permissions

@@ -1,7 +1,7 @@
 # The source date of a release, which its zips and its NuGet package give every entry and
 # SOURCE.txt names: SOURCE_DATE_EPOCH if the environment sets it, else the time of the commit that
-# the library's build recorded (cmake/source_commit.cmake).
-#   include(cmake/source_date.cmake) and morvanec_source_date(RECORD)
+# the library's build recorded (cmake/release/source_commit.cmake).
+#   include(cmake/release/source_date.cmake) and morvanec_source_date(RECORD)
 # reads RECORD (MORVANEC_COMMIT, MORVANEC_COMMIT_TIME) into the caller's scope, sets
 # MORVANEC_SOURCE_EPOCH there, and SOURCE_DATE_EPOCH in the environment, which string(TIMESTAMP)
 # then reads for the time it prints.

@@ -1,6 +1,6 @@
 # Reads the binary files a release is made of, PE images and zips, in CMake, which reads a file as
 # a hex dump (two digits a byte) and writes no binary files. The build takes the PE header from
-# here (cmake/pe_checksum.cmake), and the release checks all they read of a DLL or a zip.
+# here (cmake/release/pe_checksum.cmake), and the release checks all they read of a DLL or a zip.
 #   morvanec_pe_read(PE FILE)      FILE's dump and headers, as variables PE_* in the caller
 #   morvanec_pe_directory(RVA SIZE PE INDEX), morvanec_pe_offset(OUT PE RVA)
 #   morvanec_pe_codeview(PE)       the PDB the image names: PE_pdb_guid, PE_pdb_age, PE_pdb_name

@@ -2,7 +2,7 @@
 # in OUT_DIR, each file written only when its contents change:
 #   source_commit.h      MV_BUILT_FROM, "Built from commit COMMIT", for the DLL's version resource
 #   source_commit.cmake  MORVANEC_COMMIT and MORVANEC_COMMIT_TIME (seconds since 1970), which the
-#                        release zip's packing reads (cmake/release_zip.cmake)
+#                        release zip's packing reads (cmake/release/release_zip.cmake)
 # The commit is git's HEAD in SOURCE_DIR, with "-modified" after it when tracked files differ from
 # it, or "unknown" without git or history. COMMIT and COMMIT_TIME, when given, are taken as they
 # are: a copy of the source without its history gets them from the build it should match.

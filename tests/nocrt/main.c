@@ -2,6 +2,8 @@
    exits with 0 when every check held, 1 when one failed, 2 for a wrong argument. */
 #include "behaviours.h"
 
+/* A row a behaviour, and a CTest test each: CMakeLists.txt reads the names from these rows, so a
+   row stays on one line, four spaces in. */
 static const struct {
     const char *name;
     void (*run)(void);

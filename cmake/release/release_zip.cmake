@@ -1,12 +1,12 @@
 # CPack's post-build script (CPACK_POST_BUILD_SCRIPTS): makes each zip CPack made again from the
-# staged files with cmake/zip.cmake, after writing into them SOURCE.txt, the record of the source
+# staged files with cmake/release/zip.cmake, after writing into them SOURCE.txt, the record of the source
 # the release is built from that scripts/verify-release.sh reads, and the date of the version's
 # entry in CHANGELOG.md, and puts each zip's checksum beside the zip. NOTE: CPack's zip gives each
 # entry the file's time and extra fields with the packer's user and group ids. HACK: its zip is
 # replaced here.
 #
 # The source is the one the library's build recorded (CPACK_MORVANEC_SOURCE_RECORD, written by
-# cmake/source_commit.cmake); the entries' time is SOURCE_DATE_EPOCH if the environment sets it,
+# cmake/release/source_commit.cmake); the entries' time is SOURCE_DATE_EPOCH if the environment sets it,
 # else the commit's time.
 include(${CMAKE_CURRENT_LIST_DIR}/zip.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
