@@ -145,7 +145,7 @@ fi
 dotnet=()
 [[ $package == *.nupkg ]] || dotnet=(-DDOTNET=DOTNET-NOTFOUND)
 log=$work/build.log
-# The toolchain file where that source keeps it (cmake/ itself, before 1.2).
+# The toolchain file where that source keeps it (directly in cmake/, in older sources).
 toolchain=$work/source/cmake/toolchains/mingw-w64-x86_64.cmake
 [ -f "$toolchain" ] || toolchain=$work/source/cmake/mingw-w64-x86_64.cmake
 if ! { cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
