@@ -74,8 +74,14 @@ endfunction()
 
 set(broken)
 # Checks the #ANCHOR that a link on LINE of FROM gives to the Markdown file PAGE.
+# Each page is read once for its anchors.
 function(links_expect_anchor from line page anchor)
-  links_read(page ${page})
+  get_property(read GLOBAL PROPERTY "links_read:${page}" SET)
+  if(NOT read)
+    links_read(page ${page})
+    set_property(GLOBAL PROPERTY "links_read:${page}" "${page_anchors}")
+  endif()
+  get_property(page_anchors GLOBAL PROPERTY "links_read:${page}")
   if(NOT anchor IN_LIST page_anchors)
     file(RELATIVE_PATH shown ${SOURCE_DIR} ${page})
     set(broken "${broken}\n  ${from}:${line}: #${anchor}: no such heading in ${shown}" PARENT_SCOPE)
