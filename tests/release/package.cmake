@@ -37,17 +37,19 @@ list(SORT files)
 set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256
          bin/SIGNATURE.txt include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.def lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
-         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt sample/demo.cpp
-         sample/frameworks.cmake sample/glfw_host.c sample/sdl2_host.c sample/sdl_host.c
-         sample/dotnet/ConsoleHost/ConsoleHost.csproj sample/dotnet/ConsoleHost/Program.cs
-         sample/dotnet/WinFormsHost/WinFormsHost.csproj sample/dotnet/WinFormsHost/Program.cs
-         sample/dotnet/WpfHost/WpfHost.csproj sample/dotnet/WpfHost/Program.cs)
-# The sample's toolchain file, for the zip's architecture alone.
+         lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt)
+# The zip's sample/ is the source's sample/ file for file: its CMakeLists.txt made from the
+# template, and the toolchain file of the zip's architecture alone.
+set(source_sample ${CMAKE_CURRENT_LIST_DIR}/../../sample)
+file(GLOB_RECURSE sample_files RELATIVE ${source_sample} ${source_sample}/*)
+list(FILTER sample_files EXCLUDE REGEX "^CMakeLists\\.txt\\.in$|/(bin|obj)/")
 if(PACKAGE_NAME MATCHES "-winarm64$")
-  list(APPEND want sample/aarch64-w64-mingw32.cmake)
+  list(REMOVE_ITEM sample_files mingw-w64-x86_64.cmake)
 else()
-  list(APPEND want sample/mingw-w64-x86_64.cmake)
+  list(REMOVE_ITEM sample_files aarch64-w64-mingw32.cmake)
 endif()
+list(TRANSFORM sample_files PREPEND sample/)
+list(APPEND want ${sample_files})
 if(GNU_IMPORT_LIBRARY)
   list(APPEND want lib/libMorvanec2DLLx64.dll.a)
 endif()
