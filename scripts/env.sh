@@ -16,7 +16,7 @@ CACHE=${MORVANEC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morvanec}
 
 # The cached environments, a file each, which says at its top what it makes, where, under which
 # lock and from what.
-for env in node-win debian13 xorg-dummy qemu-user debian13-arm64 arm64-runtime frameworks dotnet; do
+for env in node-win debian13 xorg-dummy qemu-user debian13-arm64 arm64-runtime frameworks dotnet luajit; do
     . "$ROOT/scripts/env/$env.sh"
 done
 unset env
@@ -54,6 +54,9 @@ no_arguments() {
 #            xrandr (the monitor tests)
 #   release  zip (the release zip's packing), osslsigncode (a signed DLL's signature taken off)
 #   runtime  what the ARM64 C runtime's build takes besides LLVM 16 (need_arm64_runtime)
+#   languages  Go and Rust (Debian's rustc, with Rust's standard library for Windows x64): the Go
+#            and Rust hosts (tests/languages/)
+#   luajit   what LuaJIT's cross-build takes besides mingw-w64 (need_luajit)
 need_packages() {
     local missing=() need tool
     for need in "$@"; do
@@ -86,6 +89,16 @@ need_packages() {
         runtime)
             for tool in curl xz bzip2 make; do
                 command -v $tool >/dev/null || missing+=("$([ $tool = xz ] && echo xz-utils || echo $tool)")
+            done
+            ;;
+        languages)
+            [ -x /usr/bin/go ] || missing+=(golang-go)
+            [ -x /usr/bin/rustc ] || missing+=(rustc)
+            [ -d /usr/lib/rustlib/x86_64-pc-windows-gnu ] || missing+=(libstd-rust-dev-windows)
+            ;;
+        luajit)
+            for tool in curl make gcc; do
+                command -v $tool >/dev/null || missing+=($tool)
             done
             ;;
         *) echo "need_packages: no such need: $need" >&2; exit 2 ;;
@@ -133,7 +146,8 @@ configure() {
 
 # Builds everything under $BUILD: the DLL with both toolchains, the demo, the benchmark and the
 # tests. Tells the build where the Windows Node.js builds are (x64, and ARM64 for the ARM64
-# build) once need_node_win has fetched them. Last, it builds the framework hosts from the release
+# build) once need_node_win has fetched them, and where LuaJIT is once need_luajit has built it
+# (the LuaJIT, Go and Rust hosts, tests/languages/). Last, it builds the framework hosts from the release
 # zip (tests/frameworks/), which the zip needs everything else built for, with GLFW, SDL2 and SDL3
 # made in $FRAMEWORKS by the zip's own commands the first time (scripts/env/frameworks.sh); then, with
 # the .NET SDK, the release's NuGet package and the .NET hosts published from it (tests/dotnet/).
@@ -141,6 +155,7 @@ build_all() {
     local node=()
     [ -d "$NODE_WIN" ] && node=(-DMORVANEC_NODE_WIN="$NODE_WIN")
     [ -d "$NODE_WIN_ARM64" ] && node+=(-DMORVANEC_NODE_WIN_ARM64="$NODE_WIN_ARM64")
+    [ -d "$LUAJIT" ] && node+=(-DMORVANEC_LUAJIT="$LUAJIT")
     configure -DBUILD_TESTING=ON -DMORVANEC_MSVC=ON "${node[@]}" -DMORVANEC_FRAMEWORKS="$FRAMEWORKS" \
         -DMORVANEC_DEBIAN_MIRROR="$(apt_mirror)"
     cmake --build "$BUILD" -j "$(nproc)"

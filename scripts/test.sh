@@ -9,6 +9,7 @@ ARM64 build's tests under Wine 10 for arm64 from a Debian 13 arm64 root made onc
 hosts built by a C runtime for Windows on ARM64 made once from Debian's sources in
 ~/.cache/morvanec/arm64-runtime-*. The x64 passes also run hosts on GLFW, SDL2 and SDL3, which the
 build fetches (Debian's sources) and builds once into the cache by the release zip's own commands,
+hosts in LuaJIT (built once into ~/.cache/morvanec/luajit-* from Debian's source), Go and Rust,
 and, with the machine's .NET SDK (dotnet), .NET hosts published from the release's NuGet package
 (NuGet keeps what it fetches in its own cache); without dotnet those tests are listed as not run.
   --wine 8|10|arm64   run that pass alone
@@ -16,7 +17,8 @@ and, with the machine's .NET SDK (dotnet), .NET hosts published from the release
                 --repeat MODE:N, --timeout SECONDS, -V, -VV, -N, --output-on-failure,
                 --rerun-failed, --stop-on-failure; anything after -- goes to CTest as it is
 Installs with apt-get what it lacks: mingw-w64, Wine, Xvfb, xdotool, CMake, bubblewrap, LLVM 16,
-GoogleTest, debootstrap, npm, osslsigncode, openssl, x11-xserver-utils, zip."
+GoogleTest, debootstrap, npm, osslsigncode, openssl, x11-xserver-utils, zip, golang-go, rustc,
+libstd-rust-dev-windows; for LuaJIT's build curl, make, gcc."
 . "$(dirname "$0")/env.sh"
 
 passes=(8 10 arm64)
@@ -45,8 +47,9 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-need_packages windows xvfb xdotool msvc tests release
+need_packages windows xvfb xdotool msvc tests release languages
 need_node_win
+need_luajit
 # The Debian 13 arm64 root and the ARM64 C runtime are minutes of work (the root emulated by qemu,
 # from the Debian 13 root; the runtime compiled from Debian's sources): when one is missing, they
 # are made in the background at the lowest priority while the build and the x64 passes run, which

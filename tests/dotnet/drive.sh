@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Drives a .NET sample host (sample/dotnet/) with real input through the X server, as a person
-# would: the pointer into its window, A down, six moves, A up, Esc. It reads what the host prints
-# as it goes (the host waits for nothing: each step is awaited here), then compares the host's
-# last line with what the run expects and prints both.
+# Drives a sample host that prints what the .NET hosts print (sample/dotnet/; the LuaJIT, Go and
+# Rust hosts, tests/languages/) with real input through the X server, as a person would: the
+# pointer into its window, A down, six moves, A up, Esc. It reads what the host prints as it goes
+# (the host waits for nothing: each step is awaited here), then compares the host's last line with
+# what the run expects and prints both.
 #
-#   drive.sh WINE HOST.exe NAME [--win81-under-wine8]
-# NAME: the name the host's last line starts with.
+#   drive.sh WINE HOST.exe NAME [--win81-under-wine8] [-- ARGUMENT...]
+# NAME: the name the host's last line starts with; the arguments go to HOST.exe (a script for it).
 #
 # NOTE: Wine 8's USER32 lacks GetThreadDpiHostingBehavior, which WinForms calls to make a Form
 # unless Windows is older than 10. HACK: --win81-under-wine8 has Wine 8 tell the host it runs on
@@ -14,11 +15,13 @@
 # Runs under a test pass (DISPLAY and WINEPREFIX set, xdotool on PATH).
 set -u
 wine=$1 host=$2 name=$3
+shift 3
 win81=
-if [ "${4:-}" = --win81-under-wine8 ] && "$wine" --version 2>/dev/null | grep -q '^wine-8\.'; then
+if [ "${1:-}" = --win81-under-wine8 ] && shift && "$wine" --version 2>/dev/null | grep -q '^wine-8\.'; then
     win81="HKCU\\Software\\Wine\\AppDefaults\\$(basename "$host")"
     "$wine" reg add "$win81" /v Version /d win81 /f >/dev/null 2>&1
 fi
+[ "${1:-}" != -- ] || shift
 
 # The hold's start and its moves, in the window's client coordinates: all inside its middle half
 # (a 640 x 480 client area), so the host never puts the pointer back.
@@ -29,7 +32,7 @@ log=$(mktemp)
 # NOTE: Wine imports mscoree.dll for every .NET assembly, and the passes turn it off (no Wine Mono
 # in their prefixes): a .NET program with mscoree= in WINEDLLOVERRIDES stops before its first line.
 # HACK: on for the host alone.
-WINEDLLOVERRIDES="mshtml=;winedbg.exe=d" "$wine" "$host" >"$log" 2>&1 &
+WINEDLLOVERRIDES="mshtml=;winedbg.exe=d" "$wine" "$host" "$@" >"$log" 2>&1 &
 pid=$!
 key_down=
 # A key left down would auto-repeat into whatever runs next on the display; a host left running
