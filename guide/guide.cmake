@@ -114,7 +114,7 @@ by the key and one ended by a click on another window.")
 endif()
 
 # Whole passages of this architecture, filled in with the variables above.
-foreach(guide_fragment protections delay-load registers build-sample windows-on-arm)
+foreach(guide_fragment protections delay-load registers build-sample windows-on-arm go)
   set(guide_file ${CMAKE_CURRENT_LIST_DIR}/${guide_arch}/${guide_fragment}.md)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide_file})
   file(READ ${guide_file} guide_text)

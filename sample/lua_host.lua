@@ -208,9 +208,9 @@ local function fail(what)
 end
 
 -- Runs the window's loop until WM_QUIT.
--- NOTE: the library's hook calls the window procedure from inside GetMessageA during a hold, and
--- a callback entered from a C function that compiled code called is a fatal "bad callback".
--- HACK: the loop is never compiled.
+-- NOTE: the library's hook calls the window procedure from inside GetMessageA, during holds
+-- alone, and a callback entered from a C function that compiled code called is a fatal "bad
+-- callback". HACK: the loop is never compiled, as LuaJIT's FFI manual advises for message loops.
 local function run_loop()
   local msg = ffi.new("MSG")
   while C.GetMessageA(msg, nil, 0, 0) > 0 do
