@@ -17,13 +17,14 @@ use std::os::windows::ffi::OsStrExt;
 
 type Hwnd = isize;
 /// Every export: four parameters, the second a double; isHotKeyPressed returns a float, the others
-/// a double. extern "C" is the one x64 Windows convention ("system" is the same there); a Rust
+/// a double. extern "C" is the Windows convention on x64 and ARM64 ("system" is the same there); a Rust
 /// fn type without it has Rust's own ABI, which is not that one.
 type Export = unsafe extern "C" fn(isize, f64, isize, isize) -> f64;
 type FloatExport = unsafe extern "C" fn(isize, f64, isize, isize) -> f32;
 type WndProc = unsafe extern "system" fn(Hwnd, u32, usize, isize) -> isize;
 
 const HOST_KEY_A: f64 = 97.0; // host code of the A key ('a')
+
 // The library's keystrokes (the header's MORVANEC2DLL_KEYDOWN_LPARAM and MORVANEC2DLL_KEYUP_LPARAM).
 const LIBRARY_KEYDOWN: isize = 0x0100_0000;
 const LIBRARY_KEYUP: isize = 0xFFFF_FFFF_C100_0001_u64 as isize;
@@ -97,8 +98,20 @@ extern "system" {
 #[link(name = "user32")]
 extern "system" {
     fn RegisterClassExW(cls: *const WndClassExW) -> u16;
-    fn CreateWindowExW(ex_style: u32, cls: *const u16, title: *const u16, style: u32, x: i32, y: i32, w: i32,
-                       h: i32, parent: Hwnd, menu: isize, instance: isize, param: *mut c_void) -> Hwnd;
+    fn CreateWindowExW(
+        ex_style: u32,
+        cls: *const u16,
+        title: *const u16,
+        style: u32,
+        x: i32,
+        y: i32,
+        w: i32,
+        h: i32,
+        parent: Hwnd,
+        menu: isize,
+        instance: isize,
+        param: *mut c_void,
+    ) -> Hwnd;
     fn ShowWindow(hwnd: Hwnd, show: i32) -> i32;
     fn DestroyWindow(hwnd: Hwnd) -> i32;
     fn LoadCursorW(instance: isize, name: usize) -> isize;
@@ -184,7 +197,11 @@ fn load_library() -> Result<Exports, String> {
         }
         let find = |name: &str| {
             let p = GetProcAddress(module, format!("{}\0", name).as_ptr());
-            if p.is_null() { Err(format!("no export {}", name)) } else { Ok(p) }
+            if p.is_null() {
+                Err(format!("no export {}", name))
+            } else {
+                Ok(p)
+            }
         };
         Ok(Exports {
             enable: std::mem::transmute(find("enable")?),
@@ -231,7 +248,13 @@ fn start_hold(hwnd: Hwnd) {
         bump(&h.holds);
         h.hot_key_at_hold.set(hot_key);
     });
-    println!("hold: at client ({}, {}), isHotKeyPressed {:.1}, cursor counter {}", held.x, held.y, hot_key, cursor_count());
+    println!(
+        "hold: at client ({}, {}), isHotKeyPressed {:.1}, cursor counter {}",
+        held.x,
+        held.y,
+        hot_key,
+        cursor_count()
+    );
 }
 
 /// Ends the hold: the cursor goes back to the held point and shows again; the capture goes too.
@@ -242,7 +265,13 @@ fn end_hold(why: &str) {
         ReleaseCapture();
     }
     let p = cursor_pos();
-    println!("end: {}; cursor back at screen ({}, {}), cursor counter {}", why, p.x, p.y, cursor_count());
+    println!(
+        "end: {}; cursor back at screen ({}, {}), cursor counter {}",
+        why,
+        p.x,
+        p.y,
+        cursor_count()
+    );
 }
 
 /// Brings the hidden pointer back to the middle of the window once it strays into the outer
@@ -260,7 +289,10 @@ fn keep_pointer_inside(hwnd: Hwnd) {
     if p.x >= mx && p.x < r.right - mx && p.y >= my && p.y < r.bottom - my {
         return;
     }
-    let mut middle = Point { x: r.right / 2, y: r.bottom / 2 };
+    let mut middle = Point {
+        x: r.right / 2,
+        y: r.bottom / 2,
+    };
     unsafe {
         ClientToScreen(hwnd, &mut middle);
         SetCursorPos(middle.x, middle.y);
@@ -310,7 +342,11 @@ unsafe extern "system" fn window_proc(hwnd: Hwnd, message: u32, w_param: usize, 
                 let (x, y) = (l_param as i16 as i32, (l_param >> 16) as i16 as i32);
                 HOST.with(|h| {
                     let held = h.held.get();
-                    bump(if x == held.x && y == held.y { &h.moves_at_held } else { &h.moves_elsewhere });
+                    bump(if x == held.x && y == held.y {
+                        &h.moves_at_held
+                    } else {
+                        &h.moves_elsewhere
+                    });
                 });
                 keep_pointer_inside(hwnd);
             }
@@ -321,7 +357,11 @@ unsafe extern "system" fn window_proc(hwnd: Hwnd, message: u32, w_param: usize, 
             // never end by itself (rule 3).
             if holding && (message == WM_KILLFOCUS || w_param & 0xFFFF == WA_INACTIVE) {
                 HOST.with(|h| bump(&h.ended_by_focus));
-                end_hold(if message == WM_KILLFOCUS { "focus lost" } else { "window deactivated" });
+                end_hold(if message == WM_KILLFOCUS {
+                    "focus lost"
+                } else {
+                    "window deactivated"
+                });
             }
         }
         WM_DESTROY => {
@@ -367,8 +407,20 @@ fn run() -> i32 {
         if RegisterClassExW(&cls) == 0 {
             return fail("RegisterClassEx");
         }
-        let hwnd = CreateWindowExW(0, class_name.as_ptr(), title.as_ptr(), WS_OVERLAPPEDWINDOW, 100, 100, 656, 519,
-                                   0, 0, instance, std::ptr::null_mut());
+        let hwnd = CreateWindowExW(
+            0,
+            class_name.as_ptr(),
+            title.as_ptr(),
+            WS_OVERLAPPEDWINDOW,
+            100,
+            100,
+            656,
+            519,
+            0,
+            0,
+            instance,
+            std::ptr::null_mut(),
+        );
         if hwnd == 0 {
             return fail("CreateWindowEx");
         }
@@ -380,8 +432,11 @@ fn run() -> i32 {
         }
         let mut origin = Point::default();
         ClientToScreen(hwnd, &mut origin);
-        println!("ready: window 0x{:X}, client at screen ({}, {}), hook in place; \
-                  press and hold A over it, move the mouse, let go of A", hwnd, origin.x, origin.y);
+        println!(
+            "ready: window 0x{:X}, client at screen ({}, {}), hook in place; \
+                  press and hold A over it, move the mouse, let go of A",
+            hwnd, origin.x, origin.y
+        );
 
         let mut msg: Msg = std::mem::zeroed();
         while GetMessageW(&mut msg, 0, 0, 0) > 0 {
@@ -390,10 +445,20 @@ fn run() -> i32 {
         }
         (dll().disable)(0, 0.0, 0, 0);
         HOST.with(|h| {
-            println!("rust_host: holds={} steps={} moves_at_held={} moves_elsewhere={} ended_by_key={} ended_by_focus={} \
+            println!(
+                "rust_host: holds={} steps={} moves_at_held={} moves_elsewhere={} ended_by_key={} ended_by_focus={} \
                       hot_key={:.1},{:.1} cursor_counter={},{}",
-                     h.holds.get(), h.steps.get(), h.moves_at_held.get(), h.moves_elsewhere.get(), h.ended_by_key.get(),
-                     h.ended_by_focus.get(), h.hot_key_at_hold.get(), h.hot_key_at_end.get(), counter_before, cursor_count());
+                h.holds.get(),
+                h.steps.get(),
+                h.moves_at_held.get(),
+                h.moves_elsewhere.get(),
+                h.ended_by_key.get(),
+                h.ended_by_focus.get(),
+                h.hot_key_at_hold.get(),
+                h.hot_key_at_end.get(),
+                counter_before,
+                cursor_count()
+            );
         });
     }
     0
