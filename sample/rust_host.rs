@@ -17,8 +17,8 @@ use std::os::windows::ffi::OsStrExt;
 
 type Hwnd = isize;
 /// Every export: four parameters, the second a double; isHotKeyPressed returns a float, the others
-/// a double. extern "C" is the Windows convention on x64 and ARM64 ("system" is the same there); a Rust
-/// fn type without it has Rust's own ABI, which is not that one.
+/// a double. extern "C" is the Windows convention on x64 and ARM64 ("system" is the same there);
+/// a Rust fn type without it has Rust's own ABI, which is not that one.
 type Export = unsafe extern "C" fn(isize, f64, isize, isize) -> f64;
 type FloatExport = unsafe extern "C" fn(isize, f64, isize, isize) -> f32;
 type WndProc = unsafe extern "system" fn(Hwnd, u32, usize, isize) -> isize;
