@@ -4,7 +4,13 @@
 // so that library / floor is the library's own work.
 //
 // Messages are posted first, then retrieved and dispatched under the clock; the set-ups are
-// interleaved round by round, so that the machine's noise falls on all of them alike.
+// interleaved round by round, so that the machine's noise falls on all of them alike. Each
+// set-up's time is the fastest tenth of its rounds (their 10th percentile): other work on the
+// machine only ever adds time to a round, so the fastest rounds are those it left alone, where a
+// median moves with the load. How far a ratio of two such times can be trusted comes from the
+// rounds themselves: drawn again at random many times (a bootstrap), they give the ratio's 90%
+// interval, whose width is the spread. The margin is met where that interval lies within it, not
+// met where it lies beyond, and cannot be judged where it straddles it.
 //
 //   morvanec_bench [rounds] [messages per round]
 //
@@ -42,6 +48,10 @@ static const int kMaxDlls = sizeof dlls / sizeof dlls[0];
 // The goal: on every path, the library's own work adds at most 2% to the floor. Printed in the
 // verdict's line, from which scripts/bench.sh reads it.
 static const double kMargin = 1.02;
+// The statistic: this percentile of each set-up's rounds; and how many times the rounds are drawn
+// again to find how far the ratio of two of them can be trusted.
+static const int kPercentile = 10;
+static const int kDraws = 400;
 static int dllCount;  // the builds found, first in dlls
 
 struct Path {
@@ -140,11 +150,71 @@ static int Ascending(const void *a, const void *b)
     return (x > y) - (x < y);
 }
 
-// The median of n values, sorted in place.
-static double Median(double *v, int n)
+// The kPercentile-th percentile, by the nearest rank, of the n rounds of v that pick names (a
+// round may be named more than once); scratch holds n values.
+static double Percentile(const double *v, const int *pick, int n, double *scratch)
 {
-    qsort(v, n, sizeof *v, Ascending);
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    for (int i = 0; i < n; i++)
+        scratch[i] = v[pick[i]];
+    qsort(scratch, n, sizeof *scratch, Ascending);
+    return scratch[(n - 1) * kPercentile / 100];
+}
+
+// A fixed sequence (xorshift), so that the same rounds always give the same reading.
+static unsigned Random()
+{
+    static unsigned x = 2463534242u;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+
+// What a path gave one DLL: its ratio to the floor and the ratio's 90% interval, from the rounds
+// drawn again at random (with the same rounds of the floor, as they were interleaved), and the
+// interval's width relative to the ratio: the spread.
+struct Reading {
+    double ratio, low, high, spread;
+};
+
+static Reading Read(const double *library, const double *floor, int rounds, int *pick, double *scratch)
+{
+    Reading r;
+    for (int i = 0; i < rounds; i++)
+        pick[i] = i;
+    r.ratio = Percentile(library, pick, rounds, scratch) / Percentile(floor, pick, rounds, scratch);
+    double ratios[kDraws];
+    for (int b = 0; b < kDraws; b++) {
+        for (int i = 0; i < rounds; i++)
+            pick[i] = static_cast<int>(Random() % static_cast<unsigned>(rounds));
+        ratios[b] = Percentile(library, pick, rounds, scratch) / Percentile(floor, pick, rounds, scratch);
+    }
+    qsort(ratios, kDraws, sizeof *ratios, Ascending);
+    r.low = ratios[kDraws * 5 / 100];
+    r.high = ratios[kDraws * 95 / 100];
+    r.spread = (r.high - r.low) / r.ratio;
+    return r;
+}
+
+// A DLL's verdict so far, over the paths read: the worst of met, cannot judge, not met.
+enum Verdict { kMet, kCannotJudge, kNotMet };
+struct Goal {
+    Verdict verdict;
+    double widest;  // the widest spread among the paths it could not judge
+};
+
+// Adds a path's reading to a DLL's verdict: met where the whole interval is within the margin,
+// not met where it is all beyond; one across the margin cannot tell.
+static void Judge(Goal &goal, Reading r)
+{
+    if (r.low > kMargin) {
+        goal.verdict = kNotMet;
+    } else if (r.high > kMargin) {
+        if (goal.verdict == kMet)
+            goal.verdict = kCannotJudge;
+        if (r.spread > goal.widest)
+            goal.widest = r.spread;
+    }
 }
 
 // Loads one build from its folder beside the benchmark (both have the same name) and resolves the
@@ -155,15 +225,16 @@ static bool Load(Dll &dll)
     return m && !Morvanec2DLLLoadExports(m, &dll.lib);
 }
 
-// Times every set-up on path p in interleaved rounds and prints its row: the medians, then each
-// DLL's median ratio to the floor; clears met[d] where a DLL misses the goal.
-static void MeasurePath(const Path &p, int rounds, int count, bool *met)
+// Times every set-up on path p in interleaved rounds and prints its row: each set-up's time, then
+// each DLL's ratio to the floor with its spread; adds the readings to the DLLs' goals.
+static void MeasurePath(const Path &p, int rounds, int count, Goal *goals)
 {
     const int setups = kFirstDll + dllCount;
-    // ns[setup * rounds + round], and a row for the ratios of one DLL; freed at the end.
-    double *ns = static_cast<double *>(malloc(sizeof(double) * rounds * (setups + 1)));
-    double *perRound = ns + setups * rounds;
-    double ratios[kMaxDlls];
+    // ns[setup * rounds + round], room to sort one set-up's rounds, and the rounds drawn; freed at
+    // the end.
+    double *ns = static_cast<double *>(malloc(sizeof(double) * rounds * (setups + 1) + sizeof(int) * rounds));
+    double *scratch = ns + setups * rounds;
+    int *pick = reinterpret_cast<int *>(scratch + rounds);
     for (int d = 0; d < dllCount; d++)
         Run(kFirstDll + d, p, count);  // warm-up
     for (int r = 0; r < rounds; r++)
@@ -171,22 +242,16 @@ static void MeasurePath(const Path &p, int rounds, int count, bool *met)
             int setup = (s + r) % setups;  // rotate the order each round
             ns[setup * rounds + r] = Run(setup, p, count);
         }
-    // Each DLL's ratio, paired round by round, so that what slows the machine for a while cancels
-    // out; taken before the medians below sort each set-up's times in place.
-    for (int d = 0; d < dllCount; d++) {
-        for (int r = 0; r < rounds; r++)
-            perRound[r] = ns[(kFirstDll + d) * rounds + r] / ns[kFloor * rounds + r];
-        ratios[d] = Median(perRound, rounds);
-        met[d] = met[d] && ratios[d] <= kMargin;
-    }
-    double m[kFirstDll + kMaxDlls];
+    for (int i = 0; i < rounds; i++)
+        pick[i] = i;
+    printf("%-30s", p.name);
     for (int s = 0; s < setups; s++)
-        m[s] = Median(ns + s * rounds, rounds);
-    printf("%-30s %9.0f %9.0f", p.name, m[kNoHook], m[kFloor]);
-    for (int d = 0; d < dllCount; d++)
-        printf(" %9.0f", m[kFirstDll + d]);
-    for (int d = 0; d < dllCount; d++)
-        printf("  %*.3f", static_cast<int>(strlen(dlls[d].name) + 8), ratios[d]);
+        printf(" %9.0f", Percentile(ns + s * rounds, pick, rounds, scratch));
+    for (int d = 0; d < dllCount; d++) {
+        const Reading r = Read(ns + (kFirstDll + d) * rounds, ns + kFloor * rounds, rounds, pick, scratch);
+        printf("  %*.3f %5.1f%%", static_cast<int>(strlen(dlls[d].name) + 8), r.ratio, 100.0 * r.spread);
+        Judge(goals[d], r);
+    }
     printf("\n");
     free(ns);
 }
@@ -231,23 +296,30 @@ int main(int argc, char **argv)
     if (!SetUp())
         return 2;
 
-    printf("%d rounds of %d messages per set-up and path; median ns per message retrieved and dispatched,\n"
-           "and the median of the rounds' library / floor\n\n",
-           rounds, count);
+    printf("%d rounds of %d messages per set-up and path, interleaved. Each set-up's time: the %dth percentile\n"
+           "of its rounds, in ns per message retrieved and dispatched (other work on the machine only adds time,\n"
+           "so the fastest rounds are those it left alone); each DLL's ratio of those times to the floor's, and\n"
+           "its spread: the width of the ratio's 90%% interval from the rounds drawn again %d times, against it\n\n",
+           rounds, count, kPercentile, kDraws);
     printf("%-30s %9s %9s", "path", "no hook", "floor");
     for (int d = 0; d < dllCount; d++)
         printf(" %9s", dlls[d].name);
     for (int d = 0; d < dllCount; d++)
-        printf("  %s / floor", dlls[d].name);
+        printf("  %s / floor spread", dlls[d].name);
     printf("\n");
-    bool met[kMaxDlls];
+    Goal goals[kMaxDlls];
     for (int d = 0; d < dllCount; d++)
-        met[d] = true;
+        goals[d] = Goal{kMet, 0.0};
     for (const Path &p : paths)
-        MeasurePath(p, rounds, count, met);
+        MeasurePath(p, rounds, count, goals);
     printf("\ngoal: library / floor at most %.2f on every path:", kMargin);
-    for (int d = 0; d < dllCount; d++)
-        printf("%s %s %s", d ? "," : "", dlls[d].name, met[d] ? "met" : "not met");
+    for (int d = 0; d < dllCount; d++) {
+        printf("%s %s ", d ? "," : "", dlls[d].name);
+        if (goals[d].verdict == kCannotJudge)
+            printf("cannot judge: spread %.1f%%", 100.0 * goals[d].widest);
+        else
+            printf("%s", goals[d].verdict == kMet ? "met" : "not met");
+    }
     printf("\n");
     return 0;
 }

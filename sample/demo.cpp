@@ -154,18 +154,21 @@ static void EndHold(const char *why)
     Say("%s: releaseMouse(); cursor back at screen (%ld, %ld), display counter %d", why, p.x, p.y, CursorCount());
 }
 
-// Brings the hidden pointer back to the middle of the window once it strays into the outer
-// quarter on any side (rules 2 and 4). Off the window its moves would go to other programs'
-// windows or nowhere, capture or not; at the screen edge it would stop, and the steps with it.
-// SetCursorPos queues a move of its own, which the library turns into one more keystroke.
+// Brings the hidden pointer back to the middle of the window once the move being handled takes
+// it into the outer quarter on any side (rules 2 and 4). Off the window its moves would go to
+// other programs' windows or nowhere, capture or not; at the screen edge it would stop, and the
+// steps with it. SetCursorPos queues a move of its own, which the library turns into one more
+// keystroke. Where the move went is GetMessagePos's point (its lParam reports the held point);
+// GetCursorPos may already be further, at a move not yet retrieved, with which the return's move
+// would merge: one keystroke for two movements.
 static void KeepPointerInside(HWND hwnd)
 {
     RECT r;
     GetClientRect(hwnd, &r);
     if (IsRectEmpty(&r))
         return;
-    POINT p;
-    GetCursorPos(&p);
+    const DWORD at = GetMessagePos();
+    POINT p = {static_cast<SHORT>(LOWORD(at)), static_cast<SHORT>(HIWORD(at))};
     ScreenToClient(hwnd, &p);
     const LONG marginX = r.right / 4, marginY = r.bottom / 4;
     if (p.x >= marginX && p.x < r.right - marginX && p.y >= marginY && p.y < r.bottom - marginY)
@@ -288,7 +291,7 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_MOUSEMOVE:
         if (holding) {
-            // lParam is the held point: where the pointer really is, only the cursor can say.
+            // lParam is the held point: where the pointer really went, only GetMessagePos can say.
             movesHeld++;
             Say("mouse move reported at client (%d, %d)", (short)LOWORD(lParam), (short)HIWORD(lParam));
             NoteTrail(hwnd);

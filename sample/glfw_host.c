@@ -12,8 +12,9 @@
  *   - the hold ends only when isHotKeyPressed reads 0.0, checked every frame, or when the window
  *     loses the focus (rule 3);
  *   - GLFW has no capture of its own: SetCapture through glfwGetWin32Window (rule 2); the cursor
- *     callback goes silent during the hold, so the hidden pointer is read each frame with
- *     glfwGetCursorPos (the real pointer) and put back in the middle near the window's edge.
+ *     callback goes silent during the hold, so where the last move the loop retrieved went
+ *     (GetMessagePos: the real pointer, as far as the thread has seen it move) is read each frame,
+ *     and the pointer put back in the middle near the window's edge.
  *
  * Never set GLFW_CURSOR_DISABLED during a hold: GLFW then puts the cursor in the window's middle
  * on every poll, each of those moves comes back as a keystroke, and they never stop.
@@ -62,14 +63,19 @@ static void EndHold(void)
     ends++;
 }
 
-/* Puts the hidden pointer back in the middle once it leaves the middle half of the window. */
+/* Puts the hidden pointer back in the middle once a move the loop retrieved has taken it out of
+ * the middle half of the window. Where that move went is GetMessagePos's point (the move itself
+ * reports the held point). Not the pointer as it is now (glfwGetCursorPos): it may be further, at
+ * a move not yet retrieved, with which the return's own move would merge, one keystroke for two
+ * movements. */
 static void KeepPointerInside(GLFWwindow *window)
 {
-    double x, y;
+    DWORD at = GetMessagePos();
+    POINT p = {(short)LOWORD(at), (short)HIWORD(at)};
     int w, h;
-    glfwGetCursorPos(window, &x, &y);
+    ScreenToClient(glfwGetWin32Window(window), &p);
     glfwGetWindowSize(window, &w, &h);
-    if (x < w / 4 || x >= w - w / 4 || y < h / 4 || y >= h - h / 4)
+    if (p.x < w / 4 || p.x >= w - w / 4 || p.y < h / 4 || p.y >= h - h / 4)
         glfwSetCursorPos(window, w / 2, h / 2);
 }
 

@@ -11,9 +11,10 @@
  *   - the hold starts from the key-down event, so once the loop has retrieved a message for the
  *     window (rule 1), and ends only when isHotKeyPressed reads 0.0, checked every frame, or when
  *     the window loses the focus (rule 3);
- *   - SDL_CaptureMouse for the hold (rule 2); the hidden pointer, read each frame with
- *     SDL_GetGlobalMouseState (the motion events stop during the hold, but for those SDL makes of
- *     the host's own SDL_WarpMouseInWindow), is put back in the middle near the window's edge.
+ *   - SDL_CaptureMouse for the hold (rule 2); where the last move the loop retrieved went
+ *     (GetMessagePos: the motion events stop during the hold, but for those SDL makes of the
+ *     host's own SDL_WarpMouseInWindow) is read each frame, and the hidden pointer put back in
+ *     the middle near the window's edge.
  *
  * A host that turns SDL's relative mouse mode on during a hold turns it off before releaseMouse:
  * turned off after, it may put the pointer at SDL's own position, not back at the held point.
@@ -56,15 +57,18 @@ static void EndHold(void)
     ends++;
 }
 
-/* Puts the hidden pointer back in the middle once it leaves the middle half of the window. */
+/* Puts the hidden pointer back in the middle once a move the loop retrieved has taken it out of
+ * the middle half of the window. Where that move went is GetMessagePos's point (the move itself
+ * reports the held point). Not the pointer as it is now (SDL_GetGlobalMouseState): it may be
+ * further, at a move not yet retrieved, with which the return's own move would merge, one
+ * keystroke for two movements. */
 static void KeepPointerInside(SDL_Window *window)
 {
-    int x, y, left, top, w, h;
-    SDL_GetGlobalMouseState(&x, &y);
+    DWORD at = GetMessagePos();
+    int left, top, w, h;
     SDL_GetWindowPosition(window, &left, &top);
     SDL_GetWindowSize(window, &w, &h);
-    x -= left;
-    y -= top;
+    int x = (short)LOWORD(at) - left, y = (short)HIWORD(at) - top;
     if (x < w / 4 || x >= w - w / 4 || y < h / 4 || y >= h - h / 4)
         SDL_WarpMouseInWindow(window, w / 2, h / 2);
 }

@@ -68,34 +68,45 @@ static POINT FromX(const Desktop &d, POINT x)
 // GetCursorPos and even GetPhysicalCursorPos give a virtualised process only divided by the scale.
 // NOTE: a Linux program that Wine starts writes to the standard output Wine itself was started
 // with, whatever STARTUPINFO says, and Wine gives no handle to wait on. HACK: a shell writes the
-// answer to a file and renames it when complete; this waits for the name.
+// answer beside a file and renames it over the file when complete; this waits for the answer.
+// The file is made empty by GetTempFileName in the prefix's temporary folder: a name no process
+// of this run or another can hold, in a folder of this pass alone. The shell gets its Linux path
+// from Wine's own wine_get_unix_file_name.
 static bool XPointer(POINT *at)
 {
-    char unixName[64], name[64], line[160];
-    snprintf(unixName, sizeof unixName, "/tmp/morvanec-pointer-%lu", GetCurrentProcessId());
-    snprintf(name, sizeof name, "Z:\\tmp\\morvanec-pointer-%lu", GetCurrentProcessId());
-    snprintf(line, sizeof line, "sh -c \"xdotool getmouselocation >%s.part && mv %s.part %s\"", unixName, unixName,
-             unixName);
-    DeleteFileA(name);
+    typedef char *(CDECL * UnixFileName)(const WCHAR *);
+    static const UnixFileName unixFileName = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    WCHAR folder[MAX_PATH], name[MAX_PATH];
+    if (!unixFileName || !GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"ptr", 0, name))
+        return false;
+    char *unixName = unixFileName(name);
+    char line[3 * MAX_PATH + 80];
+    const bool named = unixName && snprintf(line, sizeof line,
+                                            "sh -c \"xdotool getmouselocation >'%s.part' && mv '%s.part' '%s'\"",
+                                            unixName, unixName, unixName) < static_cast<int>(sizeof line);
+    HeapFree(GetProcessHeap(), 0, unixName);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA("Z:\\bin\\sh", line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!named || !CreateProcessA("Z:\\bin\\sh", line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        DeleteFileW(name);
         return false;
+    }
     if (pi.hThread)
         CloseHandle(pi.hThread);
     if (pi.hProcess)
         CloseHandle(pi.hProcess);
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (DWORD start = GetTickCount(); file == INVALID_HANDLE_VALUE && GetTickCount() - start < 5000; Sleep(10))
-        file = CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
     char out[128] = {};
     DWORD n = 0;
-    ReadFile(file, out, sizeof out - 1, &n, nullptr);
-    CloseHandle(file);
-    DeleteFileA(name);
+    for (DWORD start = GetTickCount(); n == 0 && GetTickCount() - start < 5000; Sleep(10)) {
+        HANDLE file = CreateFileW(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ReadFile(file, out, sizeof out - 1, &n, nullptr);
+            CloseHandle(file);
+        }
+    }
+    DeleteFileW(name);
     return sscanf(out, "x:%ld y:%ld", &at->x, &at->y) == 2;
 }
 

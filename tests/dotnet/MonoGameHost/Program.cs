@@ -29,10 +29,11 @@ sealed class HoldGame : Game
 
     private readonly GraphicsDeviceManager graphics;
     private nint hwnd, frameworkProcedure;
-    // NOTE: the subclass procedure must outlive the window: a delegate that nothing holds is
-    // collected, and the next message into it ends the process.
+    // NOTE: the subclass procedure must be held for as long as it is the window's: a delegate that
+    // nothing holds is collected, and the next message into it ends the process. Unhook puts SDL's
+    // procedure back before the game lets go of it.
     private readonly WndProc procedure;
-    private bool holding, ready;
+    private bool holding, ready, unhooked;
     private int holds, steps, movesAtHeld, movesElsewhere, endedByKey, counterBefore;
     private POINT held;
     private float hotKeyAtHold = -1, hotKeyAtEnd = -1;
@@ -81,11 +82,31 @@ sealed class HoldGame : Game
 
     protected override void OnExiting(object sender, ExitingEventArgs args)
     {
-        MouseHold.Disable();
+        Unhook();
         Console.WriteLine($"dotnet_monogame: holds={holds} steps={steps} moves_at_held={movesAtHeld} " +
                           $"moves_elsewhere={movesElsewhere} ended_by_key={endedByKey} ended_by_focus=0 " +
                           $"hot_key={hotKeyAtHold:0.0},{hotKeyAtEnd:0.0} cursor_counter={counterBefore},{CursorCount()}");
         base.OnExiting(sender, args);
+    }
+
+    // Whatever the game ends by, before SDL destroys its window and the runtime goes.
+    protected override void Dispose(bool disposing)
+    {
+        Unhook();
+        base.Dispose(disposing);
+    }
+
+    // The library's hook off and SDL's own window procedure back. SDL's window outlives the game's
+    // code: it is destroyed when the game is disposed, and messages reach it while the runtime shuts
+    // down, when the subclass procedure's entry point no longer exists.
+    private void Unhook()
+    {
+        if (unhooked)
+            return;
+        unhooked = true;
+        MouseHold.Disable();
+        if (frameworkProcedure != 0)
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, frameworkProcedure);
     }
 
     // The game window's messages, before SDL's window procedure.
