@@ -1,4 +1,5 @@
-# What the host guide (guide/README.md, the zip's README.md) says differently in each zip: its
+# What the host guide (guide/README.md, the zip's README.md, and its pages guide/frameworks.md and
+# guide/release.md, the zip's docs/) says differently in each zip: its
 # architecture (x64 or ARM64), which DLL the zip ships (the MSVC-ABI or the GNU one for x64) and
 # which import libraries come with it. One-line differences are the variables below; whole
 # passages are the fragments in guide/x64/ and guide/arm64/, each MORVANEC_GUIDE_<NAME> for
@@ -88,33 +89,36 @@ else()
 import library that `lld-link` wrote) under Wine 8 and Wine 10")
 endif()
 
-# What the source repository's tests run this zip's DLL under, where the guide says so: the x64
-# DLLs under Wine 8 and Wine 10, the ARM64 one under Wine 10 for arm64. In the ARM64 guide, tests
-# of the x64 DLL alone are said to be so, and its registers are ARM64's (tests/release/guide.cmake).
+# What the source repository's tests run this zip's DLL under, which the guide's appendix says:
+# the x64 DLLs under Wine 8 and Wine 10, the ARM64 one under Wine 10 for arm64. In the ARM64 guide,
+# tests of the x64 DLL alone are said to be so, and its registers are ARM64's
+# (tests/release/guide.cmake).
 if(MORVANEC_ARM64)
-  set(MORVANEC_GUIDE_TESTS_RUN " Those of the x64 DLL run under Wine 8 and Wine 10; those of this\n\
-ARM64 DLL, under Wine 10 for arm64 ([Windows on Arm](#windows-on-arm) lists them).")
-  set(MORVANEC_GUIDE_BUILT_BY " (clang and lld build it without one)")
-  set(MORVANEC_GUIDE_RULES_TESTS "The source\nrepository's tests show each with real input for \
-the x64 DLL, under Wine 8 and Wine 10;\nwith this one, under Wine 10 for arm64, they drive the \
-sample host itself with real input through\na hold ended by the key and one ended by a click on \
-another window.")
+  set(MORVANEC_GUIDE_TESTS_RUN ", and this ARM64 DLL under Wine 10 for arm64")
+  set(MORVANEC_GUIDE_RULES_TESTS "The tests show each rule with real input for the x64 DLL, under Wine 8
+and Wine 10; with this one, under Wine 10 for arm64, they drive the sample host itself with real
+input through a hold ended by the key and one ended by a click on another window.")
   set(MORVANEC_GUIDE_X64_TESTS ",\nwhich run the x64 DLL alone,")
   set(MORVANEC_GUIDE_INT_RESULT X0)
   set(MORVANEC_GUIDE_NODE_TESTS "Wine 10 for arm64, with a Node.js for ARM64\nand koffi's ARM64 build")
 else()
   set(MORVANEC_GUIDE_TESTS_RUN "")
-  set(MORVANEC_GUIDE_BUILT_BY ", whichever toolchain built it (mingw-w64\nGCC or clang-cl)")
-  set(MORVANEC_GUIDE_RULES_TESTS "The source\nrepository's tests show each under Wine 8 and \
-Wine 10 with real input, and drive the sample host\nitself with real input through a hold ended \
-by the key and one ended by a click on another window.")
+  set(MORVANEC_GUIDE_RULES_TESTS "The tests show each rule under Wine 8 and Wine 10 with real input,
+and drive the sample host itself with real input through a hold ended by the key and one ended by
+a click on another window.")
   set(MORVANEC_GUIDE_X64_TESTS "")
   set(MORVANEC_GUIDE_INT_RESULT RAX)
   set(MORVANEC_GUIDE_NODE_TESTS "Wine 8")
 endif()
+# What builds the DLL without a C runtime, for the guide's page on the release.
+if(MORVANEC_ARM64)
+  set(MORVANEC_GUIDE_BUILT_BY " (clang and lld build it without one)")
+else()
+  set(MORVANEC_GUIDE_BUILT_BY ", whichever toolchain built it (mingw-w64\nGCC or clang-cl)")
+endif()
 
 # Whole passages of this architecture, filled in with the variables above.
-foreach(guide_fragment protections delay-load registers build-sample windows-on-arm go)
+foreach(guide_fragment protections delay-load registers build-sample windows-on-arm go tested)
   set(guide_file ${CMAKE_CURRENT_LIST_DIR}/${guide_arch}/${guide_fragment}.md)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide_file})
   file(READ ${guide_file} guide_text)
@@ -125,8 +129,8 @@ foreach(guide_fragment protections delay-load registers build-sample windows-on-
   set(${guide_name} "${guide_text}")
 endforeach()
 
-# The chapter "Hosts in .NET" (guide/dotnet.md), filled in here: the zip's guide holds it, and
-# the NuGet package's README is made of it (top CMakeLists.txt).
+# The chapter "Hosts in .NET" (guide/dotnet.md), filled in here: the zip's page docs/dotnet.md
+# and the NuGet package's README are made of it (top CMakeLists.txt).
 file(READ ${PROJECT_SOURCE_DIR}/guide/dotnet.md MORVANEC_GUIDE_DOTNET)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/guide/dotnet.md)
 string(CONFIGURE "${MORVANEC_GUIDE_DOTNET}" MORVANEC_GUIDE_DOTNET @ONLY)

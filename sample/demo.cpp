@@ -3,10 +3,10 @@
 // safely, from its own folder, and keeps the four rules of a good host (README.md, "Rules of a
 // good host"):
 //
-//   1. holdMouse only once the loop has retrieved a message for the window: here from WM_KEYDOWN;
-//   2. the mouse captured for the hold, and the hidden pointer kept over the window;
-//   3. the hold ended when the window is deactivated or loses the focus;
-//   4. the hidden pointer kept off the screen edge, where it would stop, and the steps with it.
+//   1. start the hold from a message the loop retrieved for the window: here WM_KEYDOWN;
+//   2. capture the mouse for the hold, and keep the hidden pointer over the window;
+//   3. end the hold when the window is deactivated or loses the focus;
+//   4. keep the hidden pointer off the screen's edge, where it would stop, and the steps with it.
 //
 // While a hold is on, the window draws the held point that every move reports (+) and, faintly,
 // where the hidden pointer really went. It prints what it does on its console. Esc, or closing the

@@ -1,7 +1,7 @@
 /* A sample host on GLFW 3.4 (and later 3.x): one window that holds the mouse while the A key is down, as the
  * Win32 sample (demo.cpp) does, with GLFW's window, loop and input. Copy it: it loads the DLL
  * safely, calls enable on its main thread and keeps the rules of a good host in GLFW's form
- * (README.md, "Hosts on frameworks"):
+ * (docs/frameworks.md):
  *
  *   - the hold starts on GLFW_PRESS of A (never GLFW_REPEAT), from a key callback, so from a
  *     message the loop retrieved (rule 1), and a flag of its own says whether a hold is on;
@@ -42,6 +42,7 @@ static Morvanec2DLLExports dll;
 static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
 static int holds;        /* holds started */
 static int keystrokes;   /* the library's keystrokes during holds, as GLFW reported them */
+static int steps;        /* the keystrokes of moves: all but the one that announces the release */
 static int motions;      /* cursor callbacks during holds */
 static int ends;         /* holds ended */
 
@@ -94,8 +95,10 @@ static void OnKey(GLFWwindow *window, int key, int scancode, int action, int mod
     (void)mods;
     if (key == GLFW_KEY_A && action == GLFW_PRESS && !holding)
         StartHold(window);
-    else if (IsLibraryKeystroke(key, scancode) && action == GLFW_PRESS && holding)
+    else if (IsLibraryKeystroke(key, scancode) && action == GLFW_PRESS && holding) {
         keystrokes++;
+        steps++;
+    }
     else if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
         glfwSetWindowShouldClose(window, GLFW_TRUE);
 }
@@ -139,8 +142,12 @@ int main(void)
     dll.enable(0, 0, 0, 0);
     while (!glfwWindowShouldClose(window)) {
         glfwWaitEventsTimeout(1.0 / 60);
-        if (holding && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f)
+        /* The key-up that found A up came with one more keystroke, counted above, and every event
+           it brought has been handled by now: that keystroke announced the release, no move. */
+        if (holding && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f) {
+            steps--;
             EndHold();
+        }
         if (holding)
             KeepPointerInside(window);
     }
@@ -149,7 +156,7 @@ int main(void)
     dll.disable(0, 0, 0, 0);
     glfwDestroyWindow(window);
     glfwTerminate();
-    printf("glfw_host: holds=%d keystrokes=%d motions=%d ends=%d\n", holds, keystrokes, motions, ends);
+    printf("glfw_host: holds=%d keystrokes=%d steps=%d motions=%d ends=%d\n", holds, keystrokes, steps, motions, ends);
     fflush(stdout);
     return 0;
 }

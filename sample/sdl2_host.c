@@ -1,7 +1,6 @@
 /* A sample host on SDL 2.32: one window that holds the mouse while the A key is down, as the Win32
  * sample (demo.cpp) does, with SDL's window, loop and events. Copy it: it loads the DLL safely,
- * calls enable on its main thread and keeps the rules of a good host in SDL's form (README.md,
- * "Hosts on frameworks"):
+ * calls enable on its main thread and keeps the rules of a good host in SDL's form (docs/frameworks.md):
  *
  *   - SDL reports none of the library's keystrokes: it maps a key message by its scan code (by
  *     its virtual-key code for a few keys alone), and the keystroke's scan code 0 is no key. So

@@ -1,7 +1,6 @@
 /* A sample host on SDL 3.2: one window that holds the mouse while the A key is down, as the Win32
  * sample (demo.cpp) does, with SDL's window, loop and events. Copy it: it loads the DLL safely,
- * calls enable on its main thread and keeps the rules of a good host in SDL's form (README.md,
- * "Hosts on frameworks"):
+ * calls enable on its main thread and keeps the rules of a good host in SDL's form (docs/frameworks.md):
  *
  *   - the library's keystrokes arrive as A (SDL maps a key message by its virtual-key code), and
  *     SDL takes each library key-up for A let go of: the next auto-repeat of the held key comes
@@ -37,6 +36,7 @@ static Morvanec2DLLExports dll;
 static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
 static int holds;        /* holds started */
 static int keystrokes;   /* the library's keystrokes during holds: key-ups of A */
+static int steps;        /* the keystrokes of moves: all but the one that announces the release */
 static int motions;      /* motion events during holds */
 static int ends;         /* holds ended */
 
@@ -86,8 +86,10 @@ static bool OnEvent(const SDL_Event *e)
         break;
     case SDL_EVENT_KEY_UP:
         /* Raw code 0: SDL's own key-up for a key it had down when the window lost the focus. */
-        if (e->key.scancode == SDL_SCANCODE_A && e->key.raw != 0 && holding)
+        if (e->key.scancode == SDL_SCANCODE_A && e->key.raw != 0 && holding) {
             keystrokes++;
+            steps++;
+        }
         break;
     case SDL_EVENT_MOUSE_MOTION:
         if (holding)
@@ -129,8 +131,12 @@ int main(int argc, char **argv)
                 running = OnEvent(&e) && running;
             while (SDL_PollEvent(&e));
         }
-        if (holding && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f)
+        /* The key-up that found A up came with one more keystroke, counted above, and every event
+           it brought has been handled by now: that keystroke announced the release, no move. */
+        if (holding && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f) {
+            steps--;
             EndHold();
+        }
         if (holding)
             KeepPointerInside(window);
     }
@@ -139,7 +145,7 @@ int main(int argc, char **argv)
     dll.disable(0, 0, 0, 0);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    printf("sdl_host: holds=%d keystrokes=%d motions=%d ends=%d\n", holds, keystrokes, motions, ends);
+    printf("sdl_host: holds=%d keystrokes=%d steps=%d motions=%d ends=%d\n", holds, keystrokes, steps, motions, ends);
     fflush(stdout);
     return 0;
 }

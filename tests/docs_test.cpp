@@ -1,5 +1,6 @@
-// The host guide (README.md beside the test program, as the release zip ships it) must say what the
-// library does: its key code table, its way of counting moves, and the version it ships with.
+// The host guide (README.md and its pages in docs/ beside the test program, as the release zip ships
+// them) must say what the library does: its key code table and the keys no code selects, its way of
+// counting moves, and the version it ships with.
 #include "host.h"
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 using DocsTest = HostTest;
@@ -23,27 +25,38 @@ static bool ParseRange(const std::string &cell, int &first, int &last)
     return n == 3;
 }
 
-// Host code to virtual key, as the README's table states it.
-static std::map<int, int> DocumentedTable()
+// The rows of the README's table between <!-- NAME ... --> and <!-- /NAME -->, split at their
+// first two cells (the header rows among them).
+static std::vector<std::pair<std::string, std::string>> MarkedRows(const std::string &name)
 {
     std::ifstream in(BesideProgram(L"README.md").path);
-    std::map<int, int> table;
+    std::vector<std::pair<std::string, std::string>> rows;
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("<!-- host-key-codes", 0) == 0)
+        if (line.rfind("<!-- " + name, 0) == 0)
             inside = true;
-        else if (line.rfind("<!-- /host-key-codes", 0) == 0)
+        else if (line.rfind("<!-- /" + name, 0) == 0)
             break;
         if (!inside || line.rfind("| ", 0) != 0)
             continue;
         std::stringstream cells(line.substr(2));
-        std::string code, vk;
-        std::getline(cells, code, '|');
-        std::getline(cells, vk, '|');
+        std::string first, second;
+        std::getline(cells, first, '|');
+        std::getline(cells, second, '|');
+        rows.emplace_back(first, second);
+    }
+    return rows;
+}
+
+// Host code to virtual key, as the README's table states it.
+static std::map<int, int> DocumentedTable()
+{
+    std::map<int, int> table;
+    for (const auto &row : MarkedRows("host-key-codes")) {
         int c0, c1, v0, v1;
-        if (!ParseRange(code, c0, c1) || !ParseRange(vk, v0, v1))
+        if (!ParseRange(row.first, c0, c1) || !ParseRange(row.second, v0, v1))
             continue;  // the header row
-        EXPECT_EQ(c1 - c0, v1 - v0) << line;
+        EXPECT_EQ(c1 - c0, v1 - v0) << row.first << "|" << row.second;
         for (int c = c0; c <= c1; c++) {
             EXPECT_EQ(table.count(c), 0u) << "host code " << c << " listed twice";
             table[c] = v0 + (c - c0);
@@ -62,6 +75,27 @@ TEST_F(DocsTest, KeyCodeTableInTheReadmeMatchesTheLibrary)
         EXPECT_EQ(KeystrokeKey(*a), row.second & 0xFF) << "host code " << row.first;
         lib.Release();
     }
+}
+
+// The virtual keys the README says no host code selects are exactly those its table of host codes,
+// held to the library above, never gives: no key left out, none listed that a code selects.
+TEST(DocsKeysTest, TheKeysThatCanNeverBeHotKeysAreThoseNoCodeSelects)
+{
+    std::set<int> selected;
+    for (const auto &row : DocumentedTable())
+        selected.insert(row.second & 0xFF);
+    std::set<int> never, listed;
+    for (int vk = 0; vk < 256; vk++)
+        if (!selected.count(vk))
+            never.insert(vk);
+    for (const auto &row : MarkedRows("never-hot-keys")) {
+        int first, last;
+        if (!ParseRange(row.first, first, last))
+            continue;  // the header row
+        for (int vk = first; vk <= last; vk++)
+            EXPECT_TRUE(listed.insert(vk).second) << "virtual key " << vk << " listed twice";
+    }
+    EXPECT_EQ(listed, never);
 }
 
 // The guide's sequence counts a step for each synthetic key-down that comes while isHotKeyPressed
@@ -89,18 +123,30 @@ TEST_F(DocsTest, TheGuidesCountIsOneStepPerMove)
     EXPECT_EQ(announcements, 1);
 }
 
-// The guide names the version it ships with, the one the DLL's version resource carries, and no
-// placeholder of the build is left in it.
+// A page of the guide beside the test program, whole.
+static std::string GuidePage(const wchar_t *relative)
+{
+    std::ifstream in(BesideProgram(relative).path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The guide names the version it ships with, the one the DLL's version resource carries, and its
+// page of the release names the zip's checksum by it; no placeholder of the build is left in any
+// page.
 TEST(DocsVersionTest, TheGuideNamesTheDllsVersion)
 {
-    std::ifstream in(BesideProgram(L"README.md").path);
-    const std::string guide{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(guide.empty());
     const std::string fileVersion = MORVANEC_VERSION;  // the project's three fields and a fourth
     const std::string version = fileVersion.substr(0, fileVersion.rfind('.'));
-    EXPECT_NE(guide.find("This package is version " + version + " (the DLL's version resource says " + fileVersion + ")"),
-              std::string::npos);
-    EXPECT_NE(guide.find("Morvanec2DLLx64-" + version + "-win64.zip.sha256"), std::string::npos);
-    std::smatch placeholder;
-    EXPECT_FALSE(std::regex_search(guide, placeholder, std::regex("@[A-Z_]+@"))) << placeholder.str();
+    const std::string says = "This package is version " + version + " (the DLL's version resource says " + fileVersion + ")";
+    const std::string readme = GuidePage(L"README.md"), release = GuidePage(L"docs\\release.md");
+    ASSERT_FALSE(readme.empty());
+    ASSERT_FALSE(release.empty());
+    EXPECT_NE(readme.find(says), std::string::npos);
+    EXPECT_NE(release.find("Morvanec2DLLx64-" + version + "-win64.zip.sha256"), std::string::npos);
+    for (const wchar_t *page : {L"README.md", L"docs\\dotnet.md", L"docs\\frameworks.md", L"docs\\release.md"}) {
+        const std::string text = GuidePage(page);
+        EXPECT_FALSE(text.empty());
+        std::smatch placeholder;
+        EXPECT_FALSE(std::regex_search(text, placeholder, std::regex("@[A-Z_]+@"))) << placeholder.str();
+    }
 }

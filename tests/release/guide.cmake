@@ -1,8 +1,9 @@
-# The guide in an unpacked release zip (its README.md) speaks of that zip alone, and says nothing
-# false of its DLL:
-# - "What is in this package" lists each of the zip's files but the guide itself, by itself or by
-#   its folder, and nothing the zip lacks;
-# - every path of the package it names (bin/, include/, lib/, sample/, with / or \) and every
+# The guide in an unpacked release zip (its README.md and its pages in docs/) speaks of that zip
+# alone, and says nothing false of its DLL:
+# - "What is in this package" lists each of the zip's files but README.md, by itself or by its
+#   folder, and nothing the zip lacks;
+# - every link between its pages leads to a page of the zip, and to a heading there;
+# - every path of the package it names (bin/, docs/, include/, lib/, sample/, with / or \) and every
 #   .cmake file it names are in the zip, so no toolchain file of the other architecture;
 # - outside the passage that helps choose between the zips (between <!-- both zips ... --> and
 #   <!-- /both zips -->), it names only its own zip's architecture (win64 or winarm64);
@@ -10,7 +11,8 @@
 #   CET compatibility and a PDB exactly where the DLL's headers have them, and every "... unwind
 #   data" in the guide names the DLL's own architecture, as its machine field has it;
 # - the guide of an ARM64 DLL names no x64 register, and no test that runs the x64 DLL alone as
-#   its own: a chapter that names Wine 8, which runs x64 programs only here, says x64 first.
+#   its own: a chapter of a page that names Wine 8, which runs x64 programs only here, says x64
+#   first.
 # Needs cmake/release/binary_read.cmake.
 
 # Fails with what is wrong with the guide of the package named NAME.
@@ -35,7 +37,18 @@ endfunction()
 # Checks the guide of the unpacked package in DIR, whose files (relative to DIR) are FILES and
 # whose top folder is NAME (Morvanec2DLLx64-VERSION-win64 or -winarm64).
 function(expect_guide_of_package dir name files)
-  file(READ ${dir}/README.md guide)
+  set(pages README.md)
+  foreach(file IN LISTS files)
+    if(file MATCHES "^docs/[^/]+[.]md$")
+      list(APPEND pages ${file})
+    endif()
+  endforeach()
+  set(guide "")
+  foreach(page IN LISTS pages)
+    file(READ ${dir}/${page} text)
+    string(APPEND guide "${text}\n")
+  endforeach()
+  guide_links(${dir} ${name} "${pages}")
 
   # The contents table against the zip.
   string(FIND "${guide}" "\n## What is in this package\n" at)
@@ -62,7 +75,7 @@ function(expect_guide_of_package dir name files)
 
   # Every path of the package that it names, and every .cmake file, is in this zip.
   string(REPLACE "\\" "/" slashed "${guide}")
-  string(REGEX MATCHALL "[^A-Za-z0-9_./-](bin|include|lib|sample)/[A-Za-z0-9_./-]*" paths "${slashed}")
+  string(REGEX MATCHALL "[^A-Za-z0-9_./-](bin|docs|include|lib|sample)/[A-Za-z0-9_./-]*" paths "${slashed}")
   foreach(path IN LISTS paths)
     string(SUBSTRING "${path}" 1 -1 path)
     string(REGEX REPLACE "[.]+$" "" path "${path}")
@@ -182,8 +195,66 @@ function(expect_guide_of_package dir name files)
   endif()
 
   if(arch STREQUAL ARM64)
-    guide_of_arm64_alone(${name} "${guide}")
+    foreach(page IN LISTS pages)
+      file(READ ${dir}/${page} text)
+      guide_of_arm64_alone(${name} "${text}")
+    endforeach()
   endif()
+endfunction()
+
+# Sets OUT to the anchors of the headings of the page TEXT, as Markdown renderers make them: the
+# heading in lower case, without its punctuation, its spaces as hyphens.
+function(guide_anchors out text)
+  string(REPLACE "[" "{" text "${text}")  # as in guide_links
+  string(REPLACE "]" "}" text "${text}")
+  string(REGEX MATCHALL "(^|\n)#+ [^\n]+" headings "${text}")
+  set(anchors)
+  foreach(heading IN LISTS headings)
+    string(REGEX REPLACE "^\n?#+ " "" heading "${heading}")
+    string(TOLOWER "${heading}" heading)
+    string(REGEX REPLACE "[^a-z0-9 _-]" "" heading "${heading}")
+    string(REPLACE " " "-" heading "${heading}")
+    list(APPEND anchors "${heading}")
+  endforeach()
+  set(${out} "${anchors}" PARENT_SCOPE)
+endfunction()
+
+# Fails when a link of a page of the guide in DIR (PAGES, relative to DIR) leads to no page of
+# the guide, or to no heading of it.
+function(guide_links dir name pages)
+  foreach(page IN LISTS pages)
+    file(READ ${dir}/${page} text)
+    get_filename_component(folder ${page} DIRECTORY)
+    # NOTE: a CMake list does not split inside square brackets. HACK: braces stand for them.
+    string(REPLACE "[" "{" text "${text}")
+    string(REPLACE "]" "}" text "${text}")
+    string(REGEX MATCHALL "}\\([^)]+\\)" links "${text}")
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^}\\((.*)\\)$" "\\1" target "${link}")
+      if(target MATCHES "^[a-z]+:")
+        continue()
+      endif()
+      string(REGEX MATCH "^([^#]*)(#(.*))?$" _ "${target}")
+      set(file "${CMAKE_MATCH_1}")
+      set(anchor "${CMAKE_MATCH_3}")
+      if(file STREQUAL "")
+        set(file ${page})
+      elseif(folder)
+        set(file ${folder}/${file})
+      endif()
+      string(REGEX REPLACE "^docs/[.][.]/" "" file "${file}")
+      if(NOT file IN_LIST pages)
+        guide_fail(${name} "${page} links ${target}, which is no page of the guide")
+      endif()
+      if(NOT anchor STREQUAL "")
+        file(READ ${dir}/${file} linked)
+        guide_anchors(anchors "${linked}")
+        if(NOT anchor IN_LIST anchors)
+          guide_fail(${name} "${page} links ${target}, whose page has no such heading")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # Fails when the guide of the ARM64 package NAME, GUIDE, speaks of x64 as its own: names an x64

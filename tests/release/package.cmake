@@ -2,9 +2,9 @@
 # that the zip depends on its contents alone: entries in path order, each with the source's time
 # (SOURCE_DATE_EPOCH, else the commit's time in RECORD), permissions rw-r--r-- and no extra fields;
 # its checksum beside it; SOURCE.txt naming the version and commit that the build recorded, and
-# where the source can be had when the build was told (SOURCE_URL), as the guide says too; the
-# changelog's entry for the version dated with the source's date; what osslsigncode verify says of
-# the unsigned DLL, as the guide quotes it.
+# where the source can be had when the build was told (SOURCE_URL), as the guide's page on the
+# release says too; the changelog's entry for the version dated with the source's date; what
+# osslsigncode verify says of the unsigned DLL, as that page quotes it.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/release/binary_read.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/checksum.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pdb.cmake)
@@ -35,7 +35,7 @@ list(SORT files)
 # GNU_IMPORT_LIBRARY: the GNU toolchain's build also ships the GNU import library. PDBUTIL: the
 # packed DLL is the MSVC-ABI one, with its PDB beside it, which llvm-pdbutil reads.
 set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256
-         bin/SIGNATURE.txt include/Morvanec2DLL.h
+         bin/SIGNATURE.txt docs/dotnet.md docs/frameworks.md docs/release.md include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.def lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
          lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt)
 # The zip's sample/ is the source's sample/ file for file: its CMakeLists.txt made from the
@@ -103,9 +103,9 @@ if(NOT record STREQUAL want_record)
   message(FATAL_ERROR "SOURCE.txt says:\n  ${record}\nexpected:\n  ${want_record}")
 endif()
 
-# The guide says where the source can be had: at the address the release was given (SOURCE_URL),
-# or, without one, from whoever gave its reader the zip; never both.
-file(READ ${WORK_DIR}/unpacked/${PACKAGE_NAME}/README.md guide)
+# The guide's page on the release says where the source can be had: at the address the release
+# was given (SOURCE_URL), or, without one, from whoever gave its reader the zip; never both.
+file(READ ${WORK_DIR}/unpacked/${PACKAGE_NAME}/docs/release.md guide)
 string(REGEX REPLACE "[ \n]+" " " flat_guide "${guide}")
 set(says "Its publisher gives the source at <${SOURCE_URL}>")
 set(not_says "ask whoever gave you the zip for the source repository")

@@ -351,11 +351,14 @@ static int Verdict(const Case &c, const Run &run)
             ok &= Check(!back, "the pointer not at the held point");
     }
     // The framework's own view, which the host prints when it closes: the keystrokes it reported, if
-    // it reports them; with the mode on, or the host returning the pointer to a framework that
-    // reports that, its motion events are the framework's own (run.cmake takes any number for "any").
-    char keystrokes[32] = "";
+    // it reports them, and its steps, all of them but the release's announcement, which a hold
+    // ended by the key alone brings; with the mode on, or the host returning the pointer to a
+    // framework that reports that, its motion events are the framework's own (run.cmake takes any
+    // number for "any").
+    char keystrokes[64] = "";
     if (kFrameworkReportsKeystrokes)
-        snprintf(keystrokes, sizeof keystrokes, " keystrokes=%d", (int)keyDowns);
+        snprintf(keystrokes, sizeof keystrokes, " keystrokes=%d steps=%d", (int)keyDowns,
+                 (int)keyDowns - (c.ending == Ending::Key ? 1 : 0));
     const bool ownMotions = c.trap != Trap::None || (run.returns > 0 && kFrameworkReportsReturns);
     printf("expected: %s: holds=1%s motions=%s ends=1\n", kFrameworkHost, keystrokes, ownMotions ? "any" : "0");
     printf("%s\n", ok ? "PASS" : "FAIL");
