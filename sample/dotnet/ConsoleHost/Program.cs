@@ -16,7 +16,7 @@ using Morvanec2DLL;
 
 static partial class Program
 {
-    private const double HostKeyA = 97;  // host code of the A key ('a')
+    private const int HostKeyA = 97;  // host code of the A key ('a')
     private const string ClassName = "Morvanec2DLLConsoleHost";
 
     private static bool holding;        // between Hold and Release
@@ -89,7 +89,7 @@ static partial class Program
         SetCapture(hwnd);
         holding = true;
         holds++;
-        hotKeyAtHold = Exports.isHotKeyPressed(0, 0, 0, 0);
+        hotKeyAtHold = NativeExports.isHotKeyPressed(0, 0, 0, 0);
         Console.WriteLine($"hold: at client ({held.x}, {held.y}), isHotKeyPressed {hotKeyAtHold:0.0}, cursor counter {CursorCount()}");
     }
 
@@ -146,7 +146,7 @@ static partial class Program
             // The library has seen this key-up before it got here: when the hot key is up, its own
             // keystroke came first.
             if (holding && !MouseHold.IsLibraryKeyUp(lParam) && !MouseHold.IsHotKeyPressed) {
-                hotKeyAtEnd = Exports.isHotKeyPressed(0, 0, 0, 0);
+                hotKeyAtEnd = NativeExports.isHotKeyPressed(0, 0, 0, 0);
                 endedByKey++;
                 EndHold("A up, isHotKeyPressed false");
             }
