@@ -105,7 +105,14 @@ static class Program
         PostMessageW(other, WM_APP + 2, 2, 0);
         PostMessageW(host, WM_APP + 1, 1, 0);
         uint own = RegisterWindowMessageW("Morvanec2DLL.MakeHostWindow");
-        using (var hook = MouseHold.Hook(host)) {
+        MouseHold.HookScope hook;
+        try {
+            hook = MouseHold.Hook(host);
+        } catch (InvalidOperationException e) {
+            Check("hook_with_host_window", false, e.Message);
+            return Summary();
+        }
+        using (hook) {
             var queued = Pump().FindAll(m => m.Message == WM_NULL || m.Message == own || m.Message >= WM_APP && m.Message <= WM_APP + 2);
             Check("make_host_window_keeps_the_queue",
                   queued.Count == 2 && queued[0] == new Seen(other, WM_APP + 2, 2, 0) && queued[1] == new Seen(host, WM_APP + 1, 1, 0),
@@ -190,6 +197,12 @@ static class Program
 
         DestroyWindow(host);
         DestroyWindow(other);
+        return Summary();
+    }
+
+    // The last line, and the exit status: 0 when every check passed.
+    private static int Summary()
+    {
         Console.WriteLine($"dotnet_binding: {checks} checks, {failed} failed");
         return failed == 0 ? 0 : 1;
     }

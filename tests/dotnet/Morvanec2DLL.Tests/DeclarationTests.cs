@@ -61,6 +61,26 @@ public class DeclarationTests
         }
     }
 
+    // Any P/Invoke of the DLL in the build, public or not, is declared as the header declares its
+    // entry point: a private one returning double for isHotKeyPressed would read garbage.
+    [Theory]
+    [MemberData(nameof(Builds.Each), MemberType = typeof(Builds))]
+    public void EveryDeclarationOfTheDllIsTheHeaders(string build)
+    {
+        const BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static | BindingFlags.DeclaredOnly;
+        var imports = Builds.Named(build).GetTypes().SelectMany(t => t.GetMethods(all))
+            .Select(m => (Method: m, Import: m.GetCustomAttribute<DllImportAttribute>()))
+            .Where(m => m.Import?.Value == Morvanec2DLL.NativeExports.DllName).ToArray();
+        Assert.NotEmpty(imports);
+        foreach (var (method, import) in imports) {
+            Assert.True(Header.Exports.ContainsKey(import!.EntryPoint!), $"{method.DeclaringType}.{method.Name}: no export {import.EntryPoint}");
+            var (returns, parameters) = Header.Exports[import.EntryPoint!];
+            Assert.True(Managed(returns) == method.ReturnType,
+                        $"{method.DeclaringType}.{method.Name} returns {method.ReturnType}; {import.EntryPoint} returns {returns}");
+            Assert.Equal(parameters.Select(Managed), method.GetParameters().Select(p => p.ParameterType));
+        }
+    }
+
     [Fact]
     public void BothBuildsDeclareTheSameExports()
     {
