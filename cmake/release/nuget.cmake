@@ -8,7 +8,9 @@
 # runtimes/win-x64/native/ and runtimes/win-arm64/native/; its SOURCE.txt, which
 # scripts/verify-release.sh reads, is the x64 zip's. Its entries carry the time the zips' do
 # (SOURCE_DATE_EPOCH if the environment sets it, else the commit's time in RECORD), so that
-# packing it again, in any folder, gives the same bytes.
+# packing it again, in any folder, gives the same bytes. Its release notes are the x64 zip's
+# CHANGELOG.md entry for VERSION; with SOURCE_URL, its repository element names that address and
+# the commit.
 foreach(var DOTNET SOURCE_DIR WORK_DIR OUT_DIR VERSION ZIPS README RECORD)
   if(NOT ${var})
     message(FATAL_ERROR "nuget.cmake needs -D${var}=...")
@@ -37,6 +39,14 @@ foreach(zip IN LISTS ZIPS)
     file(READ "${WORK_DIR}/zips/${name}/SOURCE.txt" record)
     string(REPLACE "with this zip's" "with this package's" record "${record}")
     file(WRITE "${WORK_DIR}/record/SOURCE.txt" "${record}")
+    # The entry from its heading to the next version's, heading included.
+    file(READ "${WORK_DIR}/zips/${name}/CHANGELOG.md" changelog)
+    string(REGEX MATCH "\n## ${VERSION} [^\n]*\n(\n|[^#]|#[^#]|##[^ ])*" notes "${changelog}")
+    if(NOT notes)
+      message(FATAL_ERROR "${zip}: its CHANGELOG.md has no entry for ${VERSION}")
+    endif()
+    string(STRIP "${notes}" notes)
+    file(WRITE "${WORK_DIR}/record/RELEASE-NOTES.md" "${notes}\n")
   endif()
 endforeach()
 if(NOT EXISTS "${WORK_DIR}/record/SOURCE.txt")
@@ -57,6 +67,7 @@ execute_process(
     --artifacts-path "${WORK_DIR}/artifacts" -o "${WORK_DIR}/out"
     -p:Version=${VERSION} -p:DeterministicTimestamp=${stamp} -p:SourceCommit=${MORVANEC_COMMIT} ${source_url}
     -p:LicenseFile=${SOURCE_DIR}/LICENSE -p:PackageReadmeSource=${README} -p:SourceRecord=${WORK_DIR}/record/SOURCE.txt
+    -p:ReleaseNotesFile=${WORK_DIR}/record/RELEASE-NOTES.md
     ${natives}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -3,8 +3,11 @@
 # its own, which a NuGet.Config above the samples names beside NuGet's usual sources, and
 # publishes each sample from the zip's sample/dotnet/ for each runtime it is run for, self-contained,
 # into WORK_DIR/publish/HOST-RID; and so the hosts of the tests alone (TEST_HOSTS: folders beside
-# this file, copied first, told the package's version as MorvanecVersion). Each must get the zip's
-# own DLL of that architecture beside it.
+# this file, copied first, told the package's version as MorvanecVersion and where the zip's
+# console host's Program.cs is as ConsoleHostSource). Each must get the zip's own DLL of that
+# architecture beside it, and NetStandardHost the package's .NET Standard binding. Then it
+# restores FrameworkHost (.NET Framework), which framework.cmake builds, and builds the binding's
+# xUnit tests (Morvanec2DLL.Tests) into WORK_DIR/binding-tests: the tests run with no network.
 #   cmake -DDOTNET=dotnet -DBINARY_DIR=DIR -DWORK_DIR=DIR -DPACKAGE_NAME=NAME -DARM64_PACKAGE_NAME=NAME
 #         -DVERSION=V -DHOSTS=HOST:RID,... -DTEST_HOSTS=HOST:RID,... -P hosts.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../release/run.cmake)
@@ -13,14 +16,16 @@ set(ENV{DOTNET_NOLOGO} 1)
 set(ENV{DOTNET_SKIP_FIRST_TIME_EXPERIENCE} 1)
 set(nupkg Morvanec2DLL.${VERSION}.nupkg)
 
-file(REMOVE_RECURSE ${WORK_DIR}/unpacked ${WORK_DIR}/feed ${WORK_DIR}/publish ${WORK_DIR}/test-hosts)
-file(MAKE_DIRECTORY ${WORK_DIR}/unpacked ${WORK_DIR}/feed)
+file(REMOVE_RECURSE ${WORK_DIR}/unpacked ${WORK_DIR}/feed ${WORK_DIR}/publish ${WORK_DIR}/test-hosts
+     ${WORK_DIR}/nupkg ${WORK_DIR}/binding-tests)
+file(MAKE_DIRECTORY ${WORK_DIR}/unpacked ${WORK_DIR}/feed ${WORK_DIR}/nupkg)
 foreach(zip ${PACKAGE_NAME} ${ARM64_PACKAGE_NAME})
   if(zip)
     run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${BINARY_DIR}/${zip}.zip)
   endif()
 endforeach()
 file(COPY ${BINARY_DIR}/${nupkg} DESTINATION ${WORK_DIR}/feed)
+run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/nupkg ${CMAKE_COMMAND} -E tar xf ${BINARY_DIR}/${nupkg})
 file(WRITE ${WORK_DIR}/NuGet.Config [[<?xml version="1.0" encoding="utf-8"?>
 <configuration>
   <packageSources>
@@ -78,7 +83,22 @@ foreach(kind IN ITEMS sample test)
       publish(${host} ${rid} ${WORK_DIR}/unpacked/${PACKAGE_NAME}/sample/dotnet/${host})
     else()
       file(COPY ${CMAKE_CURRENT_LIST_DIR}/${host} DESTINATION ${WORK_DIR}/test-hosts)
-      publish(${host} ${rid} ${WORK_DIR}/test-hosts/${host} -p:MorvanecVersion=${VERSION})
+      publish(${host} ${rid} ${WORK_DIR}/test-hosts/${host} -p:MorvanecVersion=${VERSION}
+        -p:ConsoleHostSource=${WORK_DIR}/unpacked/${PACKAGE_NAME}/sample/dotnet/ConsoleHost/Program.cs)
     endif()
   endforeach()
 endforeach()
+if(EXISTS ${WORK_DIR}/publish/NetStandardHost-win-x64)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/publish/NetStandardHost-win-x64/Morvanec2DLL.dll
+                  ${WORK_DIR}/nupkg/lib/netstandard2.0/Morvanec2DLL.dll RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "NetStandardHost did not get the package's .NET Standard binding")
+  endif()
+endif()
+
+# FrameworkHost is built at test time, when another build may be renewing this version in NuGet's
+# global packages folder (above): it takes its packages from a folder of its own.
+file(COPY ${CMAKE_CURRENT_LIST_DIR}/FrameworkHost DESTINATION ${WORK_DIR}/test-hosts)
+run(${DOTNET} restore ${WORK_DIR}/test-hosts/FrameworkHost --packages ${WORK_DIR}/test-hosts/packages
+    -p:MorvanecVersion=${VERSION})
+run(${DOTNET} build ${CMAKE_CURRENT_LIST_DIR}/Morvanec2DLL.Tests --nologo --artifacts-path ${WORK_DIR}/binding-tests)

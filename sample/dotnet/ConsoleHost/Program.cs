@@ -16,7 +16,7 @@ using Morvanec2DLL;
 
 static partial class Program
 {
-    private const double HostKeyA = 97;  // host code of the A key ('a')
+    private const int HostKeyA = 97;  // host code of the A key ('a')
     private const string ClassName = "Morvanec2DLLConsoleHost";
 
     private static bool holding;        // between Hold and Release
@@ -47,8 +47,11 @@ static partial class Program
         ShowWindow(hwnd, SW_SHOW);
         int counterBefore = CursorCount();
         // On this thread, the one that runs the window's loop: the hook sees only its messages.
-        if (!MouseHold.Enable())
+        if (!MouseHold.Enable()) {
+            // Its procedure is a delegate of this program's: the window goes before the runtime.
+            DestroyWindow(hwnd);
             return Fail("enable");
+        }
         var origin = new POINT();
         ClientToScreen(hwnd, ref origin);
         Console.WriteLine($"ready: window 0x{hwnd:X}, client at screen ({origin.x}, {origin.y}), hook in place; " +
@@ -89,7 +92,7 @@ static partial class Program
         SetCapture(hwnd);
         holding = true;
         holds++;
-        hotKeyAtHold = Exports.isHotKeyPressed(0, 0, 0, 0);
+        hotKeyAtHold = NativeExports.isHotKeyPressed(0, 0, 0, 0);
         Console.WriteLine($"hold: at client ({held.x}, {held.y}), isHotKeyPressed {hotKeyAtHold:0.0}, cursor counter {CursorCount()}");
     }
 
@@ -146,7 +149,7 @@ static partial class Program
             // The library has seen this key-up before it got here: when the hot key is up, its own
             // keystroke came first.
             if (holding && !MouseHold.IsLibraryKeyUp(lParam) && !MouseHold.IsHotKeyPressed) {
-                hotKeyAtEnd = Exports.isHotKeyPressed(0, 0, 0, 0);
+                hotKeyAtEnd = NativeExports.isHotKeyPressed(0, 0, 0, 0);
                 endedByKey++;
                 EndHold("A up, isHotKeyPressed false");
             }

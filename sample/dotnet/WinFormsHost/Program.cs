@@ -28,7 +28,7 @@ static class Program
 
 sealed class HoldForm : Form
 {
-    private const double HostKeyA = 97;  // host code of the A key ('a')
+    private const int HostKeyA = 97;  // host code of the A key ('a')
     private const int WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101;
     private const long KEY_PREVIOUS_DOWN = 0x40000000;
 
@@ -77,7 +77,7 @@ sealed class HoldForm : Form
             // The library has seen this key-up before it got here: when the hot key is up, its
             // own keystroke came first.
             if (holding && !MouseHold.IsLibraryKeyUp(m.LParam) && !MouseHold.IsHotKeyPressed) {
-                hotKeyAtEnd = Exports.isHotKeyPressed(0, 0, 0, 0);
+                hotKeyAtEnd = NativeExports.isHotKeyPressed(0, 0, 0, 0);
                 endedByKey++;
                 EndHold("A up, isHotKeyPressed false");
             }
@@ -141,7 +141,7 @@ sealed class HoldForm : Form
         Capture = true;
         holding = true;
         holds++;
-        hotKeyAtHold = Exports.isHotKeyPressed(0, 0, 0, 0);
+        hotKeyAtHold = NativeExports.isHotKeyPressed(0, 0, 0, 0);
         Console.WriteLine($"hold: at client ({held.X}, {held.Y}), isHotKeyPressed {hotKeyAtHold:0.0}, cursor counter {CursorCount()}");
     }
 

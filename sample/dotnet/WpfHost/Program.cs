@@ -34,7 +34,7 @@ static class Program
 
 sealed class HoldWindow : Window
 {
-    private const double HostKeyA = 97;  // host code of the A key ('a')
+    private const int HostKeyA = 97;  // host code of the A key ('a')
     private const int WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_MOUSEMOVE = 0x0200;
     private const int VK_A = 0x41, VK_ESCAPE = 0x1B;
     private const long KEY_PREVIOUS_DOWN = 0x40000000;
@@ -106,7 +106,7 @@ sealed class HoldWindow : Window
             // The library has seen this key-up before it got here: when the hot key is up, its own
             // keystroke came first.
             if (holding && !MouseHold.IsLibraryKeyUp(lParam) && !MouseHold.IsHotKeyPressed) {
-                hotKeyAtEnd = Exports.isHotKeyPressed(0, 0, 0, 0);
+                hotKeyAtEnd = NativeExports.isHotKeyPressed(0, 0, 0, 0);
                 endedByKey++;
                 EndHold("A up, isHotKeyPressed false");
             }
@@ -154,7 +154,7 @@ sealed class HoldWindow : Window
         CaptureMouse();
         holding = true;
         holds++;
-        hotKeyAtHold = Exports.isHotKeyPressed(0, 0, 0, 0);
+        hotKeyAtHold = NativeExports.isHotKeyPressed(0, 0, 0, 0);
         Console.WriteLine($"hold: at client ({held.x}, {held.y}), isHotKeyPressed {hotKeyAtHold:0.0}, cursor counter {CursorCount()}");
     }
 

@@ -21,7 +21,7 @@ static class Program
 
 sealed class HoldGame : Game
 {
-    private const double HostKeyA = 97;  // host code of the A key ('a')
+    private const int HostKeyA = 97;  // host code of the A key ('a')
     private const uint WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_MOUSEMOVE = 0x0200;
     private const nuint VK_A = 0x41, VK_ESCAPE = 0x1B;
     private const nint KEY_PREVIOUS_DOWN = 0x40000000;
@@ -128,7 +128,7 @@ sealed class HoldGame : Game
             if (MouseHold.IsLibraryKeyUp(lParam))
                 return 0;
             if (holding && !MouseHold.IsHotKeyPressed) {
-                hotKeyAtEnd = Exports.isHotKeyPressed(0, 0, 0, 0);
+                hotKeyAtEnd = NativeExports.isHotKeyPressed(0, 0, 0, 0);
                 endedByKey++;
                 EndHold("A up, isHotKeyPressed false");
             }
@@ -150,7 +150,7 @@ sealed class HoldGame : Game
         SetCapture(hwnd);
         holding = true;
         holds++;
-        hotKeyAtHold = Exports.isHotKeyPressed(0, 0, 0, 0);
+        hotKeyAtHold = NativeExports.isHotKeyPressed(0, 0, 0, 0);
         Console.WriteLine($"hold: at client ({held.x}, {held.y}), isHotKeyPressed {hotKeyAtHold:0.0}, cursor counter {CursorCount()}");
     }
 

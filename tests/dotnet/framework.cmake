@@ -1,0 +1,63 @@
+# A .NET Framework program with the package (FrameworkHost, restored by hosts.cmake into
+# WORK_DIR/test-hosts): built for AnyCPU and for x64 it gets the x64 zip's DLL beside it (the
+# package's buildTransitive/Morvanec2DLL.targets); for ARM64, the ARM64 zip's, when the package has
+# one; built for x86, or AnyCPU preferring 32-bit, it stops with the targets' error, which names
+# the cause. Builds only: no .NET Framework runs under Wine.
+#   cmake -DDOTNET=dotnet -DWORK_DIR=DIR -DVERSION=V -P framework.cmake
+set(ENV{DOTNET_CLI_TELEMETRY_OPTOUT} 1)
+set(ENV{DOTNET_NOLOGO} 1)
+set(ENV{DOTNET_SKIP_FIRST_TIME_EXPERIENCE} 1)
+set(project ${WORK_DIR}/test-hosts/FrameworkHost)
+set(out ${WORK_DIR}/framework-test)
+set(native ${WORK_DIR}/nupkg/runtimes)
+
+# Builds the project with the given properties into out/NAME; its output in `output`, its exit
+# status in `rc`.
+macro(build name)
+  execute_process(COMMAND ${DOTNET} build ${project} --nologo --no-restore -o ${out}/${name} -p:MorvanecVersion=${VERSION} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+endmacro()
+
+file(REMOVE_RECURSE ${out} ${project}/obj/Debug)
+set(failures)
+# Each case: its name, the runtime folder whose DLL it must get ("error": it must stop), then its
+# properties.
+set(cases
+  "anycpu win-x64"
+  "x64 win-x64 -p:PlatformTarget=x64"
+  "arm64 win-arm64 -p:PlatformTarget=ARM64"
+  "x86 error -p:PlatformTarget=x86"
+  "anycpu32 error -p:PlatformTarget=AnyCPU -p:Prefer32Bit=true")
+foreach(case IN LISTS cases)
+  separate_arguments(fields UNIX_COMMAND "${case}")
+  list(POP_FRONT fields name runtime)
+  if(NOT runtime STREQUAL "error" AND NOT EXISTS ${native}/${runtime})
+    message(STATUS "${name}: the package has no ${runtime} DLL")
+    continue()
+  endif()
+  build(${name} ${fields})
+  if(runtime STREQUAL "error")
+    if(rc EQUAL 0 OR NOT output MATCHES "error : Morvanec2DLL: Morvanec2DLLx64.dll is built for x64 and ARM64 alone, and this .NET Framework program would run as a 32-bit process")
+      list(APPEND failures "${name}: the build did not stop with the package's error (exit ${rc}):\n${output}")
+    else()
+      message(STATUS "${name}: stopped, as it must")
+    endif()
+    continue()
+  endif()
+  if(NOT rc EQUAL 0)
+    list(APPEND failures "${name}: the build failed (${rc}):\n${output}")
+    continue()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${out}/${name}/Morvanec2DLLx64.dll ${native}/${runtime}/native/Morvanec2DLLx64.dll
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    list(APPEND failures "${name}: FrameworkHost.exe did not get the package's ${runtime} DLL beside it")
+  else()
+    message(STATUS "${name}: FrameworkHost.exe with the ${runtime} DLL beside it")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${out} ${project}/obj/Debug)
+if(failures)
+  string(JOIN "\n" failures ${failures})
+  message(FATAL_ERROR "${failures}")
+endif()
