@@ -304,7 +304,13 @@ ctest_pass() {
     shift
     echo "== $(wine --version 2>/dev/null)${PASS_ARCH:+ $PASS_ARCH}"
     cd "$BUILD"
-    ctest --output-on-failure --timeout 120 "$@"
+    local status=0
+    ctest --output-on-failure --timeout 120 "$@" || status=$?
+    # The .NET binding's xUnit summary, which CTest shows only when its test fails.
+    awk '/^Total tests: / { line = $0; on = 1; next }
+         on && /^ +(Passed|Failed|Skipped): / { sub(/^ +/, ""); line = line ", " $0; next }
+         on { print "the .NET binding'"'"'s xUnit tests: " line; on = 0 }' Testing/Temporary/LastTest.log 2>/dev/null
+    return $status
 }
 
 # The Debian mirror this machine's apt already uses (its main archive, not the security one).
