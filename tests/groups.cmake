@@ -1,6 +1,8 @@
 # Every test of the build in BINARY_DIR is in exactly one of GROUPS (tests/CMakeLists.txt), so
 # that `ctest -L GROUP` runs each group alone and all of them together run every test. Reads the
-# tests as CTEST lists them, the ones it discovers in the test programs included.
+# tests as CTEST lists them, the ones it discovers in the test programs included. Each group has a
+# test of this build too, but those of ELSEWHERE (another build's): a group left empty is a folder
+# of tests no longer added.
 cmake_policy(VERSION 3.20)
 execute_process(COMMAND ${CTEST} -N --show-only=json-v1 WORKING_DIRECTORY ${BINARY_DIR}
                 OUTPUT_VARIABLE json ERROR_VARIABLE err RESULT_VARIABLE rc)
@@ -9,6 +11,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(strays)
+set(seen)
 string(JSON tests LENGTH "${json}" tests)
 math(EXPR last "${tests} - 1")
 foreach(t RANGE ${last})
@@ -35,12 +38,23 @@ foreach(t RANGE ${last})
       list(APPEND in ${label})
     endif()
   endforeach()
+  list(APPEND seen ${in})
   list(LENGTH in groups)
   if(NOT groups EQUAL 1)
     list(JOIN labels ", " labels)
     string(APPEND strays "\n  ${name} (labels: ${labels})")
   endif()
 endforeach()
+set(empty)
+foreach(group IN LISTS GROUPS)
+  if(NOT group IN_LIST seen AND NOT group IN_LIST ELSEWHERE)
+    list(APPEND empty ${group})
+  endif()
+endforeach()
+if(empty)
+  list(JOIN empty ", " empty)
+  message(FATAL_ERROR "no test of this build in the group(s) ${empty}")
+endif()
 if(strays)
   list(JOIN GROUPS ", " GROUPS)
   message(FATAL_ERROR "tests in no group or in more than one of ${GROUPS}:${strays}")
