@@ -106,10 +106,21 @@ need_packages() {
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "installing: ${missing[*]}"
-        # Another run installing at the same moment holds dpkg's lock: wait for it, then go on.
-        apt-get -o DPkg::Lock::Timeout=600 update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}" >/dev/null
+        with_apt_lock sh -c 'apt-get update -qq &&
+            DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$@" >/dev/null' \
+            sh "${missing[@]}"
     fi
+}
+
+# Runs a command that uses this machine's apt-get holding $APT_LOCK: two runs that install at the
+# same moment take turns, the second finding the packages there.
+# NOTE: DPkg::Lock::Timeout makes apt-get wait for dpkg's lock only; `apt-get update` fails at once
+# on the package lists' lock that another run's update holds (seen: "Could not get lock
+# /var/lib/apt/lists/lock"). HACK: this lock, for the whole machine like the packages, not the cache.
+# The timeout still covers an apt-get that is none of ours.
+APT_LOCK=/run/lock/morvanec-apt.lock
+with_apt_lock() {
+    with_lock "$APT_LOCK" "installing packages" "$@"
 }
 
 # Runs a command holding the lock of the cached environment NAME ($CACHE/NAME.lock): two runs on
@@ -119,10 +130,18 @@ with_cache_lock() {
     local name=$1
     shift
     mkdir -p "$CACHE"
+    with_lock "$CACHE/$name.lock" "making $name, or finding it made" "$@"
+}
+
+# Runs a command holding flock's lock on FILE, saying what it waits for (WHAT) if another run
+# holds it.
+with_lock() {
+    local file=$1 what=$2
+    shift 2
     (
-        exec 9>>"$CACHE/$name.lock"
+        exec 9>>"$file"
         if ! flock -n 9; then
-            echo "waiting for another run that holds $CACHE/$name.lock (making $name, or finding it made)"
+            echo "waiting for another run that holds $file ($what)"
             flock 9
         fi
         "$@"

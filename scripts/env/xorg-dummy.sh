@@ -39,7 +39,8 @@ make_xorg_dummy() {
     chmod 777 "$dl"
     # A machine that had nothing to install may have no package lists yet: fetch them then.
     (cd "$dl" && { apt-get download -qq $XORG_DUMMY_PACKAGES 2>/dev/null ||
-        { apt-get update -qq && apt-get download -qq $XORG_DUMMY_PACKAGES; }; }) || { rm -rf "$dl"; exit 1; }
+        with_apt_lock sh -c 'apt-get update -qq && apt-get download -qq "$@"' sh $XORG_DUMMY_PACKAGES; }) ||
+        { rm -rf "$dl"; exit 1; }
     for deb in "$dl"/*.deb; do dpkg -x "$deb" "$tmp"; done
     rm -rf "$dl"
     if ! LD_LIBRARY_PATH=$tmp/usr/lib/x86_64-linux-gnu ldd "$tmp/usr/lib/xorg/Xorg" | grep -q 'not found'; then
