@@ -142,7 +142,8 @@ static class Program
             Check("library_lparams", seen.Count == 3 && MouseHold.IsLibraryKeyDown(seen[0].LParam) && MouseHold.IsLibraryKeyUp(seen[1].LParam) &&
                   (long)seen[0].LParam == 0x01000000L && (long)seen[1].LParam == unchecked((long)0xFFFFFFFFC1000001UL),
                   $"key-down 0x{(seen.Count > 0 ? (long)seen[0].LParam : 0):X}, key-up 0x{(seen.Count > 1 ? (long)seen[1].LParam : 0):X}, " +
-                  "expected 0x1000000 and 0xFFFFFFFFC1000001");
+                  "expected 0x1000000 and 0xFFFFFFFFC1000001; IsLibraryKeyDown and IsLibraryKeyUp of them " +
+                  $"{seen.Count > 0 && MouseHold.IsLibraryKeyDown(seen[0].LParam)} and {seen.Count > 1 && MouseHold.IsLibraryKeyUp(seen[1].LParam)}");
 
             // Calls from another thread are refused while this one holds the hook.
             Check("thread_check", OnAnotherThread(() => MouseHold.Release()) is InvalidOperationException &&
