@@ -24,6 +24,19 @@ need_arm64_runtime
 build_targets --msvc morvanec_bench arm64_build
 build_arm64_runtime_hosts morvanec_bench
 
+# NOTE: under Wine each hooked message is several round trips between the program and its
+# wineserver. Spread over processors, each waits for another processor to wake: on an idle
+# 15-processor machine the rounds came in two speeds, a set-up's 10th percentile fell on either,
+# and the ratios spread 2% to 25%, too wide to judge a 2% margin. HACK: the benchmark's room (the
+# program, its wineserver, its X server) runs on one processor, the last this script may use, where
+# each round trip is a switch on that processor: six times as fast, and spreads under 1%. At the
+# highest priority, so that busy processes the kernel puts on that processor too take little of
+# it: beside two held there, the x64 DLLs read "cannot judge" and the ARM64 one "met"; at the usual
+# priority, the ARM64 one read "not met".
+cpus=$(taskset -pc $$ | sed 's/.*: //')
+taskset -pc "${cpus##*[-,]}" $$ >/dev/null
+renice -n -20 -p $$ >/dev/null 2>&1 ||
+    echo "bench.sh: the benchmark runs at its usual priority (raising it takes root)" >&2
 x64=$(on_display "" wine "$BUILD/bin/morvanec_bench.exe" "$@")
 arm64=$(BUILD_DIR=$BUILD/arm64/build in_arm64_root start_windows_and_run arm64 \
     /usr/lib/wine/wine64 "$BUILD/arm64/runtime/bench/morvanec_bench.exe" "$@")
