@@ -323,12 +323,14 @@ ctest_pass() {
     shift
     echo "== $(wine --version 2>/dev/null)${PASS_ARCH:+ $PASS_ARCH}"
     cd "$BUILD"
-    local status=0
+    local status=0 xunit=dotnet/binding-tests.log
+    rm -f "$xunit"
     ctest --output-on-failure --timeout 120 "$@" || status=$?
-    # The .NET binding's xUnit summary, which CTest shows only when its test fails.
-    awk '/^Total tests: / { line = $0; on = 1; next }
+    # The .NET binding's xUnit summary, which CTest shows only when its test fails, from the log
+    # that test writes when this pass runs it.
+    [ ! -f "$xunit" ] || awk '/^Total tests: / { line = $0; on = 1; next }
          on && /^ +(Passed|Failed|Skipped): / { sub(/^ +/, ""); line = line ", " $0; next }
-         on { print "the .NET binding'"'"'s xUnit tests: " line; on = 0 }' Testing/Temporary/LastTest.log 2>/dev/null
+         on { print "the .NET binding'"'"'s xUnit tests: " line; on = 0 }' "$xunit"
     return $status
 }
 

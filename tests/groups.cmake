@@ -4,6 +4,9 @@
 # test of this build too, but those of ELSEWHERE (another build's): a group left empty is a folder
 # of tests no longer added.
 cmake_policy(VERSION 3.20)
+# NOTE: listing the tests rewrites the build's Testing/Temporary/LastTest.log, the log of the CTest
+# run this test is part of: what the tests after it printed is not found there (HACK in
+# tests/dotnet/CMakeLists.txt, the binding's xUnit summary).
 execute_process(COMMAND ${CTEST} -N --show-only=json-v1 WORKING_DIRECTORY ${BINARY_DIR}
                 OUTPUT_VARIABLE json ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
