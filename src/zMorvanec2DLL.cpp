@@ -18,7 +18,8 @@ extern "C" int _fltused = 0;
 
 // Library state: zero at load, shared by the exports and the hook procedure.
 static HHOOK getMsgHook;     // the installed WH_GETMESSAGE hook, null when none
-static HWND hwnd;            // host window: the first hooked message's window; never cleared
+static DWORD hookThread;     // the thread getMsgHook is installed on
+static HWND hwnd;            // host window: the first hooked message's window; kept until its thread ends
 static LPARAM mousePt;       // held point, packed like a WM_MOUSEMOVE lParam, client coordinates of hwnd
 static bool selfMsg;         // our own keystroke pair is being delivered: pass everything through
 static bool isHoldMouse;     // a hold is on
@@ -146,8 +147,10 @@ double init(intptr_t, double, intptr_t, intptr_t)
 
 double enable(intptr_t, double, intptr_t, intptr_t)
 {
-    if (!getMsgHook)
-        getMsgHook = SetWindowsHookExA(WH_GETMESSAGE, GetMsgProc, NULL, GetCurrentThreadId());
+    if (!getMsgHook) {
+        hookThread = GetCurrentThreadId();
+        getMsgHook = SetWindowsHookExA(WH_GETMESSAGE, GetMsgProc, NULL, hookThread);
+    }
     return getMsgHook ? 1.0 : 0.0;
 }
 
@@ -198,14 +201,29 @@ float isHotKeyPressed(intptr_t, double, intptr_t, intptr_t)
 
 } // extern "C"
 
-// Runs at load and unload. A host that frees the library while enabled would leave Windows
-// calling a hook procedure that is no longer mapped, so the hook goes with the library. At
-// process exit (reserved non-null) nothing more will be retrieved and nothing is done.
+// The hooked thread is ending. Windows removes its hooks and destroys its windows, so the handle
+// kept would make every later enable, on any thread, answer 1.0 with no hook in place, and the
+// keystrokes would go to a window that is gone: both are let go of, so the next enable hooks its
+// own thread and the hook captures a window of it. A host window of another thread stays.
+static void HookThreadEnding()
+{
+    UnhookWindowsHookEx(getMsgHook);
+    getMsgHook = NULL;
+    const DWORD owner = GetWindowThreadProcessId(hwnd, NULL);
+    if (owner == hookThread || owner == 0)
+        hwnd = NULL;
+}
+
+// Runs at load and unload, and as each thread ends. A host that frees the library while enabled
+// would leave Windows calling a hook procedure that is no longer mapped, so the hook goes with the
+// library. At process exit (reserved non-null) nothing more will be retrieved and nothing is done.
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_DETACH && !reserved && getMsgHook) {
         UnhookWindowsHookEx(getMsgHook);
         getMsgHook = NULL;
     }
+    if (reason == DLL_THREAD_DETACH && getMsgHook && GetCurrentThreadId() == hookThread)
+        HookThreadEnding();
     return TRUE;
 }

@@ -75,6 +75,7 @@ TEST_F(ExportsTest, ImportsOnlyTheWindowsCallsItMakes)
         {"USER32.DLL", "ClientToScreen"},
         {"USER32.DLL", "GetCursorPos"},
         {"USER32.DLL", "GetKeyboardState"},
+        {"USER32.DLL", "GetWindowThreadProcessId"},
         {"USER32.DLL", "ScreenToClient"},
         {"USER32.DLL", "SendMessageA"},
         {"USER32.DLL", "SetCursorPos"},

@@ -10,6 +10,7 @@
 void ExportTable(void);
 void CallingShape(void);
 void EnableDisable(void);
+void ThreadEnded(void);
 void Capture(void);
 void HeldMoves(void);
 void KeyTable(void);

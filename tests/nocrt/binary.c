@@ -217,9 +217,9 @@ static const struct {
     const char *dll, *function;
 } allowedImports[] = {
     {"KERNEL32.dll", "GetCurrentThreadId"}, {"USER32.dll", "CallNextHookEx"},    {"USER32.dll", "ClientToScreen"},
-    {"USER32.dll", "GetCursorPos"},         {"USER32.dll", "GetKeyboardState"},  {"USER32.dll", "ScreenToClient"},
-    {"USER32.dll", "SendMessageA"},         {"USER32.dll", "SetCursorPos"},      {"USER32.dll", "SetWindowsHookExA"},
-    {"USER32.dll", "ShowCursor"},           {"USER32.dll", "UnhookWindowsHookEx"},
+    {"USER32.dll", "GetCursorPos"},         {"USER32.dll", "GetKeyboardState"},  {"USER32.dll", "GetWindowThreadProcessId"},
+    {"USER32.dll", "ScreenToClient"},       {"USER32.dll", "SendMessageA"},      {"USER32.dll", "SetCursorPos"},
+    {"USER32.dll", "SetWindowsHookExA"},    {"USER32.dll", "ShowCursor"},        {"USER32.dll", "UnhookWindowsHookEx"},
 };
 #define ALLOWED_IMPORTS ((int)(sizeof allowedImports / sizeof allowedImports[0]))
 

@@ -12,6 +12,7 @@ static const struct {
     {"exports", ExportTable, "the export table: six names at ordinals 1 to 6, by name and by ordinal"},
     {"calling_shape", CallingShape, "a double in, a double or a float back, ignored parameters ignored"},
     {"enable_disable", EnableDisable, "enable and disable, twice, and the hook on the enabling thread alone"},
+    {"thread_ended", ThreadEnded, "enable after the hooked thread ended without disable"},
     {"capture", Capture, "the host window captured from the first message that carries one"},
     {"held_moves", HeldMoves, "moves frozen at the held point after one synthetic keystroke"},
     {"key_table", KeyTable, "every row of the key table"},
