@@ -57,31 +57,65 @@ bool RunXdotool(const char *format, ...)
     return true;
 }
 
+// The virtual screen: every monitor, its top left negative when one is left of or above the
+// primary.
+static RECT VirtualScreen()
+{
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// A screen coordinate as SendInput's absolute form over the virtual screen: 0 to 65535 across
+// it, the smallest value that lands on that pixel (Windows maps n to left + n * size / 65536).
+static LONG Normalized(LONG at, LONG low, LONG high)
+{
+    const LONGLONG size = high - low;
+    return static_cast<LONG>(((at - low) * 65536LL + size - 1) / size);
+}
+
 // A SendInput mouse event: an absolute move to p, or a button of the left one.
 static INPUT MouseInput(POINT p, DWORD flags)
 {
     INPUT in = {};
     in.type = INPUT_MOUSE;
     if (flags & MOUSEEVENTF_ABSOLUTE) {
-        in.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        const RECT desk = VirtualScreen();
+        in.mi.dx = Normalized(p.x, desk.left, desk.right);
+        in.mi.dy = Normalized(p.y, desk.top, desk.bottom);
+        flags |= MOUSEEVENTF_VIRTUALDESK;
     }
     in.mi.dwFlags = flags;
     return in;
 }
 
-bool MovePointer(POINT screen)
+// NOTE: the X server puts (0, 0) at the top left of the whole desktop, Windows at the primary
+// monitor's top left, so xdotool takes a point less the virtual screen's origin (for a process
+// whose coordinates are physical pixels: a DPI-unaware one at more than 96 DPI is scaled too).
+static POINT ToXRoot(POINT screen)
 {
-    if (InputThroughX())
-        return RunXdotool("mousemove %ld %ld", screen.x, screen.y);
+    const RECT desk = VirtualScreen();
+    return {screen.x - desk.left, screen.y - desk.top};
+}
+
+bool SendPointerMove(POINT screen)
+{
     INPUT move = MouseInput(screen, MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
     return SendInput(1, &move, sizeof move) == 1;
 }
 
+bool MovePointer(POINT screen)
+{
+    const POINT x = ToXRoot(screen);
+    if (InputThroughX())
+        return RunXdotool("mousemove %ld %ld", x.x, x.y);
+    return SendPointerMove(screen);
+}
+
 bool ClickAt(POINT screen)
 {
+    const POINT x = ToXRoot(screen);
     if (InputThroughX())
-        return RunXdotool("mousemove %ld %ld click 1", screen.x, screen.y);
+        return RunXdotool("mousemove %ld %ld click 1", x.x, x.y);
     INPUT in[3] = {MouseInput(screen, MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE), MouseInput(screen, MOUSEEVENTF_LEFTDOWN),
                    MouseInput(screen, MOUSEEVENTF_LEFTUP)};
     return SendInput(3, in, sizeof in[0]) == 3;

@@ -21,9 +21,12 @@ bool InputThroughX();
 // started or did not end within 10 seconds.
 bool RunXdotool(const char *format, ...);
 
-// Makes a real pointer move to a point of the screen; false if it could not be made. Wine takes
-// it in on the loop's time: MovePointerTo waits for it.
+// Makes a real pointer move to a point of the screen, on any monitor; false if it could not be
+// made. Wine takes it in on the loop's time: MovePointerTo waits for it.
 bool MovePointer(POINT screen);
+
+// The same move by SendInput, which MovePointer uses on Windows, whatever the platform.
+bool SendPointerMove(POINT screen);
 
 // Moves the pointer there and presses and lets go of the left button.
 // NOTE: Wine takes the pointer's position from each X event it handles, however late: a click's

@@ -242,6 +242,35 @@ TEST(MonitorTest, HoldOnTheMonitorWithNegativeCoordinates)
     ASSERT_NO_FATAL_FAILURE(HoldIn(d, d.negative, 0));
 }
 
+// The test kit's own real input (hostkit/real_input.h), both of its ways: through the X server
+// as under Wine, and by SendInput as on Windows. Each must bring the pointer to the very point
+// asked, on every monitor: near each corner and in the middle of the primary and of the monitor
+// with negative coordinates.
+TEST(MonitorTest, TheTestKitsInputReachesEveryMonitor)
+{
+    const Desktop d = NegativeDesktop();
+    ASSERT_FALSE(IsRectEmpty(&d.negative));
+    const RECT monitors[] = {d.primary, d.negative};
+    for (const RECT &m : monitors) {
+        const POINT points[] = {{m.left + 1, m.top + 1},       {m.right - 2, m.top + 1},
+                                {m.left + 1, m.bottom - 2},    {m.right - 2, m.bottom - 2},
+                                {(m.left + m.right) / 2, (m.top + m.bottom) / 2}};
+        for (const POINT &p : points) {
+            SCOPED_TRACE(testing::Message() << "to (" << p.x << ", " << p.y << ")");
+            EXPECT_TRUE(MovePointerTo(p)) << "MovePointerTo left the cursor at " << testing::PrintToString(CursorPos());
+            POINT x;
+            ASSERT_TRUE(XPointer(&x)) << "xdotool getmouselocation gave no position";
+            EXPECT_EQ(x, ToX(d, p)) << "on the X server";
+
+            // From elsewhere, so that SendInput's move is a move.
+            ASSERT_TRUE(MoveToX(d, ToX(d, {(d.primary.left + d.primary.right) / 2, (d.primary.top + d.primary.bottom) / 3})));
+            ASSERT_TRUE(SendPointerMove(p));
+            EXPECT_TRUE(PumpUntil([p] { return CursorPos() == p; }, 5000))
+                << "SendInput left the cursor at " << testing::PrintToString(CursorPos());
+        }
+    }
+}
+
 // The demo's rule of keeping the hidden pointer inside its window (sample/demo.cpp,
 // KeepPointerInside) on the negative monitor: pushed again and again toward that monitor's outer
 // edge, the pointer is brought back to the middle of the window each time it strays into the
