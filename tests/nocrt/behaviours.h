@@ -7,6 +7,20 @@
 
 #include "host.h"
 
+/* A row of main.c's table. */
+typedef struct Behaviour {
+    const char *name;
+    void (*run)(void);
+    const char *what;
+} Behaviour;
+extern const Behaviour behaviours[];
+extern const int behaviourCount;
+
+/* Whether a behaviour needs this machine itself (real input, its tools), which the self-test
+   leaves out; TestMachineOnly lists those names, *count of them. */
+BOOL NeedsTestMachine(const char *name);
+const char *const *TestMachineOnly(int *count);
+
 void ExportTable(void);
 void CallingShape(void);
 void EnableDisable(void);
@@ -17,6 +31,7 @@ void KeyTable(void);
 void OutOfRange(void);
 void KeyUps(void);
 void Untouched(void);
+void UnicodeChars(void);
 void Reentries(void);
 void CursorCounter(void);
 void ReleaseWithoutHold(void);

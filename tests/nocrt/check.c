@@ -4,6 +4,7 @@
 
 static int checks, failures;
 static char context[160];
+static const char *quietBehaviour;
 
 /* HACK: volatile byte access, so that no compiler turns these loops back into calls to
    themselves (see the NOTE in CMakeLists.txt). */
@@ -64,10 +65,17 @@ void Print(const char *format, ...)
 {
     char line[1024];
     va_list args;
+    if (quietBehaviour)
+        return;
     va_start(args, format);
     wvsprintfA(line, format, args);
     va_end(args);
     Write(line);
+}
+
+void Quiet(const char *behaviour)
+{
+    quietBehaviour = behaviour;
 }
 
 void Context(const char *format, ...)
@@ -89,6 +97,16 @@ static BOOL Report(BOOL ok, const char *detail, const char *what, va_list args)
     checks++;
     if (!ok)
         failures++;
+    if (quietBehaviour) {
+        if (!ok) {
+            /* wvsprintfA writes 1024 characters at most: the detail is cut, the line still ends. */
+            char line[1030];
+            wsprintfA(line, "FAIL %s: %s%s%s: %s", quietBehaviour, context, context[0] ? ": " : "", text, detail);
+            lstrcatA(line, "\n");
+            Write(line);
+        }
+        return ok;
+    }
     Print("%s %s%s%s%s%s\n", ok ? "ok  " : "FAIL", context, context[0] ? ": " : "", text,
           ok ? "" : ": ", ok ? "" : detail);
     return ok;
@@ -99,6 +117,15 @@ BOOL CheckTrue(BOOL ok, const char *what, ...)
     va_list args;
     va_start(args, what);
     ok = Report(ok, "it did not hold", what, args);
+    va_end(args);
+    return ok;
+}
+
+BOOL CheckDetail(BOOL ok, const char *detail, const char *what, ...)
+{
+    va_list args;
+    va_start(args, what);
+    ok = Report(ok, detail, what, args);
     va_end(args);
     return ok;
 }

@@ -6,8 +6,14 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-/* Prints to standard output (wsprintfA's format: no floating point, no 64-bit fields). */
+/* Prints to standard output (wsprintfA's format: no floating point, no 64-bit fields); nothing
+   when quiet. */
 void Print(const char *format, ...);
+
+/* Quiet, for the self-test that users run: a check that holds prints nothing, one that fails
+   prints one line that starts with the behaviour's name, and Print prints nothing. Quiet(NULL)
+   prints everything again, as the test program does. */
+void Quiet(const char *behaviour);
 
 /* Names what the next checks are about until Context(NULL): printed with each of their lines. */
 void Context(const char *format, ...);
@@ -20,6 +26,8 @@ BOOL CheckHex(ULONG_PTR got, ULONG_PTR want, const char *what, ...);
 BOOL CheckDouble(double got, double want, const char *what, ...);
 BOOL CheckFloat(float got, float want, const char *what, ...);
 BOOL CheckString(const char *got, const char *want, const char *what, ...);
+/* A check whose failure says detail after what it checked. */
+BOOL CheckDetail(BOOL ok, const char *detail, const char *what, ...);
 
 /* The number of checks so far, and of those that failed. */
 int Checks(void);

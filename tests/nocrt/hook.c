@@ -1,6 +1,7 @@
 /* The hook: installed once on the enabling thread and removed, the host window captured, mouse
    moves frozen at the held point after one synthetic keystroke, key-ups following the hot key,
-   messages it leaves alone, and the host acting inside the synthetic keystrokes. */
+   messages it leaves alone, the host acting inside the synthetic keystrokes, and a Unicode
+   window's characters beside the ANSI hook. */
 #include "behaviours.h"
 
 /* What a window of another thread received for the rows it posted itself. */
@@ -460,4 +461,98 @@ void Untouched(void)
         CheckLog(a, retrieved, "received after the move is retrieved");
         Release();
     }
+}
+
+/* NOTE: Windows hands a hook whose character set differs from that of the call retrieving the
+   message a converted copy of it (Unicode to ANSI and back), and Wine does not (a FIXME in its
+   user32's hook.c); the library's hook is ANSI. So a WM_CHAR of a character that no ANSI code
+   page holds, retrieved by GetMessageW for a Unicode window, may come back as '?' on Windows
+   alone. It is checked, not worked around (the library's hook stays ANSI): the checks pass under
+   Wine, and the self-test run on Windows says what Windows makes of them. */
+static const WCHAR wideClass[] = L"MorvanecNoCrtWideWindow";
+static HWND wide;
+static WPARAM wideReceived;
+static int wideCount;
+
+static LRESULT CALLBACK WideProc(HWND hwnd, UINT m, WPARAM wParam, LPARAM lParam)
+{
+    if (m == WM_CHAR) {
+        wideReceived = wParam;
+        wideCount++;
+    }
+    return DefWindowProcW(hwnd, m, wParam, lParam);
+}
+
+static void DestroyWide(void)
+{
+    if (wide)
+        DestroyWindow(wide);
+    wide = NULL;
+}
+
+/* A hook of the library's kind, ANSI, that changes nothing: what Windows does for any such hook. */
+static LRESULT CALLBACK AnsiPassOn(int code, WPARAM wParam, LPARAM lParam)
+{
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+void UnicodeChars(void)
+{
+    /* U+4E2D, CJK (in the East Asian code pages alone), and U+0915, Devanagari, which no ANSI code
+       page holds. */
+    static const WCHAR chars[] = {0x4E2D, 0x0915};
+    static const struct {
+        const char *what;
+        BOOL ownHook, enable, hold;
+    } cases[] = {
+        {"no hook", FALSE, FALSE, FALSE},
+        {"an ANSI hook of the test's own, no library", TRUE, FALSE, FALSE},
+        {"the library enabled", FALSE, TRUE, FALSE},
+        {"the library enabled, during a hold", FALSE, TRUE, TRUE},
+    };
+    WNDCLASSW wc;
+    HHOOK own = NULL;
+    int i, j;
+
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = WideProc;
+    wc.hInstance = GetModuleHandleW(NULL);
+    wc.lpszClassName = wideClass;
+    host.cleanUp = DestroyWide;
+    if (!CheckTrue(RegisterClassW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS, "a Unicode window class") ||
+        !CheckTrue((wide = CreateWindowExW(0, wideClass, L"wide", WS_OVERLAPPEDWINDOW, 250, 200, 300, 200, NULL, NULL,
+                                           GetModuleHandleW(NULL), NULL)) != NULL,
+                   "a Unicode window") ||
+        !CheckTrue(IsWindowUnicode(wide), "the window is Unicode"))
+        return;
+    Pump();
+    for (i = 0; i < (int)(sizeof cases / sizeof cases[0]); i++) {
+        Context("%s", cases[i].what);
+        if (cases[i].ownHook && !CheckTrue((own = AddThreadHook(AnsiPassOn)) != NULL, "an ANSI hook of our own"))
+            return;
+        if (cases[i].enable && !EnableOnA())
+            return;
+        if (cases[i].hold && !HoldAt(10, 10, 'a'))
+            return;
+        for (j = 0; j < (int)(sizeof chars / sizeof chars[0]); j++) {
+            MSG msg;
+            wideCount = 0;
+            wideReceived = 0;
+            PostMessageW(wide, WM_CHAR, chars[j], 1);
+            if (!CheckTrue(GetMessageW(&msg, wide, WM_CHAR, WM_CHAR) > 0, "GetMessageW retrieves the WM_CHAR of U+%04X",
+                           chars[j]))
+                return;
+            CheckHex(msg.wParam, chars[j], "WM_CHAR of U+%04X posted, as GetMessageW retrieved it", chars[j]);
+            DispatchMessageW(&msg);
+            CheckInt(wideCount, 1, "WM_CHARs the Unicode window received");
+            CheckHex(wideReceived, chars[j], "WM_CHAR of U+%04X posted, as the Unicode window received it", chars[j]);
+        }
+        if (cases[i].hold)
+            Release();
+        if (cases[i].enable)
+            Disable();
+        RemoveThreadHook(own);
+        own = NULL;
+    }
+    Context(NULL);
 }

@@ -312,13 +312,40 @@ static BOOL SameRows(const Row *got, int count, const Row *want)
     return TRUE;
 }
 
+/* The first rows of a list on one line ("WM_KEYDOWN 41 1000000, ..."), for a failure that has
+   one line only: the self-test's. wParam and lParam in hex, lParam in 16 digits when its high
+   half is set, so that a key-up's sign extension shows. */
+static const char *RowsText(char *buf, const Row *rows, int count)
+{
+    enum { SHOWN = 8 };
+    int i;
+    char number[16], l[24];
+    buf[0] = 0;
+    for (i = 0; i < count && i < SHOWN && i < MAX_ROWS; i++) {
+        const char *name = LoggedName(rows[i].message);
+        ULONG64 lParam = (ULONG64)rows[i].lParam;
+        wsprintfA(number, "0x%04x", rows[i].message);
+        if (lParam >> 32)
+            Hex64(l, lParam);
+        else
+            wsprintfA(l, "%lx", (unsigned long)lParam);
+        wsprintfA(buf + lstrlenA(buf), "%s%s %lx %s", i ? ", " : "", name ? name : number, (unsigned long)rows[i].wParam, l);
+    }
+    if (count > SHOWN)
+        wsprintfA(buf + lstrlenA(buf), ", ... %d in all", count);
+    if (!count)
+        lstrcpyA(buf, "nothing");
+    return buf;
+}
+
 /* CheckRows with the arguments of its description in a va_list. */
 static BOOL CheckRowsV(const Row *got, int count, const Row *want, const char *what, va_list args)
 {
-    char text[400];
+    char text[400], wanted[400], received[400], detail[820];
     BOOL ok = SameRows(got, count, want);
     wvsprintfA(text, what, args);
-    CheckTrue(ok, "%s", text);
+    wsprintfA(detail, "expected %s; received %s", RowsText(wanted, want, RowCount(want)), RowsText(received, got, count));
+    CheckDetail(ok, detail, "%s", text);
     if (!ok) {
         Print("     expected:\n");
         PrintRows(want, RowCount(want));

@@ -3,12 +3,8 @@
 #include "behaviours.h"
 
 /* A row a behaviour, and a CTest test each: CMakeLists.txt reads the names from these rows, so a
-   row stays on one line, four spaces in. */
-static const struct {
-    const char *name;
-    void (*run)(void);
-    const char *what;
-} behaviours[] = {
+   row stays on one line, four spaces in. The self-test (selftest/) runs them too. */
+const Behaviour behaviours[] = {
     {"exports", ExportTable, "the export table: six names at ordinals 1 to 6, by name and by ordinal"},
     {"calling_shape", CallingShape, "a double in, a double or a float back, ignored parameters ignored"},
     {"enable_disable", EnableDisable, "enable and disable, twice, and the hook on the enabling thread alone"},
@@ -19,6 +15,7 @@ static const struct {
     {"out_of_range", OutOfRange, "fractions, and codes outside the table"},
     {"key_ups", KeyUps, "key-ups with the hot key down and up"},
     {"untouched", Untouched, "messages the library leaves alone"},
+    {"unicode_chars", UnicodeChars, "a Unicode window's WM_CHAR outside the ANSI code pages, retrieved by GetMessageW"},
     {"reentry", Reentries, "the host acting inside the synthetic keystrokes"},
     {"cursor", CursorCounter, "the cursor's display counter and where releaseMouse puts it"},
     {"release_without_hold", ReleaseWithoutHold, "releaseMouse with no hold"},
@@ -28,6 +25,26 @@ static const struct {
     {"image", ImageHeaders, "the loaded DLL's headers: machine, imports, protections, guard table"},
 };
 #define BEHAVIOURS ((int)(sizeof behaviours / sizeof behaviours[0]))
+const int behaviourCount = BEHAVIOURS;
+
+/* The behaviours that need this machine itself: real input through its X server, by its
+   xdotool. The self-test, which runs on a user's Windows, leaves them out. */
+static const char *const testMachineOnly[] = {"real_input"};
+
+BOOL NeedsTestMachine(const char *name)
+{
+    int i;
+    for (i = 0; i < (int)(sizeof testMachineOnly / sizeof testMachineOnly[0]); i++)
+        if (StrEqual(name, testMachineOnly[i]))
+            return TRUE;
+    return FALSE;
+}
+
+const char *const *TestMachineOnly(int *count)
+{
+    *count = (int)(sizeof testMachineOnly / sizeof testMachineOnly[0]);
+    return testMachineOnly;
+}
 
 /* The last word of the command line (no quotes in a behaviour's name). */
 static const char *LastArgument(void)
