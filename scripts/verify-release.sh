@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 USAGE="usage: scripts/verify-release.sh [-h | --help] [--source DIR] ZIP|NUPKG
 
-Checks a release zip, or the release's NuGet package, against its source, whatever its file is
-called. Reads the version and the commit the zip's (or package's) SOURCE.txt names, and that the
-(x64) DLL's version resource names the same; the zip's top folder says which release it is
-(Morvanec2DLLx64-VERSION-win64 or -winarm64), a package holds both architectures, and
+Checks a release zip, a self-test zip or the release's NuGet package against its source, whatever
+its file is called. Reads the version and the commit the zip's (or package's) SOURCE.txt names, and
+that the (x64) DLL's version resource names the same; the zip's top folder says which release it
+is (Morvanec2DLLx64-VERSION-win64 or -winarm64, Morvanec2DLLx64-selftest-VERSION-win64 or
+-winarm64), a package holds both architectures, and
 SOURCE.txt's source: line, printed, where the source can be had. Rebuilds that commit of this
 repository from clean in a temporary folder, with the toolchains, the entry time and the source
 address the release was made with; then compares every file of the zip with the rebuilt
@@ -80,6 +81,9 @@ else
     version=$(field version)
     dll=$given/bin/Morvanec2DLLx64.dll
 fi
+case $package in
+Morvanec2DLLx64-selftest-*) dll= ;; # the self-test's zip holds no DLL
+esac
 commit=$(field commit)
 epoch=$(field 'source date' | cut -d' ' -f1)
 url=$(field source)
@@ -92,6 +96,9 @@ case $package in
     [ -f "$given/bin/Morvanec2DLLx64.pdb" ] && msvc=ON
     ;;
 "Morvanec2DLLx64-$version-winarm64") arm64=ON msvc=OFF ;;
+# The self-test's zips, which the release makes beside those (with no DLL of the MSVC ABI to build).
+"Morvanec2DLLx64-selftest-$version-win64") arm64=OFF msvc=OFF ;;
+"Morvanec2DLLx64-selftest-$version-winarm64") arm64=ON msvc=OFF ;;
 "Morvanec2DLL.$version.nupkg")
     # Made by the x64 build from both zips, with the .NET SDK.
     arm64=OFF msvc=OFF
@@ -111,9 +118,12 @@ label=$name
 [ "$name" = "$file_name" ] || label="$name ($file_name)"
 echo "$label: version $version, commit $commit, source date $epoch"
 [ -z "$url" ] || echo "source: $url"
-resource_commit=$(resource_text "$dll" | grep -ao 'Built from commit \(unknown\|[0-9a-f]\{40\}\(-modified\)\?\)' | cut -d' ' -f4)
-resource_version=$(resource_text "$dll" | grep -ao 'FileVersion[0-9.]*' | head -n 1)
-if [ "$resource_commit" != "$commit" ] || [ "${resource_version#FileVersion}" != "$version.${resource_version##*.}" ]; then
+if [ -n "$dll" ]; then
+    resource_commit=$(resource_text "$dll" | grep -ao 'Built from commit \(unknown\|[0-9a-f]\{40\}\(-modified\)\?\)' | cut -d' ' -f4)
+    resource_version=$(resource_text "$dll" | grep -ao 'FileVersion[0-9.]*' | head -n 1)
+fi
+if [ -n "$dll" ] && { [ "$resource_commit" != "$commit" ] ||
+    [ "${resource_version#FileVersion}" != "$version.${resource_version##*.}" ]; }; then
     echo "the DLL's version resource names commit '$resource_commit', ${resource_version:-no FileVersion}: not what SOURCE.txt says" >&2
     exit 1
 fi
@@ -167,7 +177,7 @@ rebuilt=$work/rebuilt/$package
 # Every file of either zip, compared.
 differ=()
 is_signed=
-if signed "$dll"; then
+if [ -n "$dll" ] && signed "$dll"; then
     is_signed=1
 fi
 while IFS= read -r file; do

@@ -10,21 +10,12 @@
 # else the commit's time.
 include(${CMAKE_CURRENT_LIST_DIR}/zip.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/source_record.cmake)
 morvanec_source_date("${CPACK_MORVANEC_SOURCE_RECORD}")
 set(epoch ${MORVANEC_SOURCE_EPOCH})
-string(TIMESTAMP date "%Y-%m-%d %H:%M:%S UTC" UTC)
 string(TIMESTAMP day "%Y-%m-%d" UTC)
-file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/SOURCE.txt"
-"The source this release is built from. The source repository's scripts/verify-release.sh
-rebuilds the release from it and compares every file with this zip's.
-version: ${CPACK_PACKAGE_VERSION}
-commit: ${MORVANEC_COMMIT}
-source date: ${epoch} (${date})
-")
-# Where the source can be had, when the release names it (MORVANEC_SOURCE_URL).
-if(CPACK_MORVANEC_SOURCE_URL)
-  file(APPEND "${CPACK_TEMPORARY_DIRECTORY}/SOURCE.txt" "source: ${CPACK_MORVANEC_SOURCE_URL}\n")
-endif()
+# With where the source can be had, when the release names it (MORVANEC_SOURCE_URL).
+morvanec_source_txt("${CPACK_TEMPORARY_DIRECTORY}/SOURCE.txt" release "${CPACK_PACKAGE_VERSION}" "${CPACK_MORVANEC_SOURCE_URL}")
 # The version's entry in the changelog, "(not yet released)" in the source, gets the day of that
 # time: a release is dated by its source, so that packing it again on another day gives the same
 # bytes, and a source is never held back from release for want of a date written into it.
