@@ -9,6 +9,12 @@ set(MORVANEC_NOCRT_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The programs link KERNEL32 and USER32 alone (below), not the libraries CMake adds for Windows
 # programs, which have no ARM64 builds here: for every program of the folder that includes this.
 set(CMAKE_C_STANDARD_LIBRARIES "")
+# NOTE: the ARM64 toolchain's linker flags name the folder of its import libraries with -L,
+# unquoted (cmake/toolchains/clang-arm64.cmake): a build folder whose path has a space breaks the
+# link. HACK: left out here, where those libraries are linked by path.
+if(MORVANEC_ARM64_LIB_DIR)
+  string(REPLACE "-L${MORVANEC_ARM64_LIB_DIR}" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")
+endif()
 function(morvanec_nocrt_program target entry)
   set(sources main.c check.c host.c exports.c hook.c thread.c hold.c input.c binary.c)
   list(TRANSFORM sources PREPEND ${MORVANEC_NOCRT_DIR}/)
