@@ -1,8 +1,9 @@
-/* The load configuration record of the MSVC-ABI build, which Control Flow Guard needs: the C
-   runtime normally supplies _load_config_used, and this library links none.
+/* The load configuration record of the MSVC-ABI and ARM64 builds, which Control Flow Guard and the
+   stack cookie need: the C runtime normally supplies _load_config_used, and this library links none.
 
-   The linker fills the guard tables and defines the __guard_* symbols; this record points at them.
-   Windows reads the record up to its Size, so it ends at the last field the linker checks. */
+   The linker fills the guard tables and defines the __guard_* symbols; this record points at them,
+   and at the stack cookie and the guard slots of runtime.c. Windows reads the record up to its
+   Size, so it ends at the last field the linker checks. */
 #include <stddef.h>
 #include <stdint.h>
 
@@ -56,10 +57,22 @@ _Static_assert(sizeof(LoadConfig) == 192, "the record ends after GuardLongJumpTa
 extern const char __guard_fids_table[], __guard_fids_count[], __guard_flags[];
 extern const char __guard_iat_table[], __guard_iat_count[];
 extern const char __guard_longjmp_table[], __guard_longjmp_count[];
+/* runtime.c's: the cookie the loader makes random, the slots it puts its guard routines in. */
+extern uintptr_t __security_cookie;
+extern void (*const __guard_check_icall_fptr)(uintptr_t);
+#if defined(__x86_64__)
+extern void (*const __guard_dispatch_icall_fptr)(void);
+#endif
 
 /* The linker finds the record by this name. */
 const LoadConfig _load_config_used = {
     .Size = sizeof(LoadConfig),
+    .SecurityCookie = (uint64_t)&__security_cookie,
+    .GuardCFCheckFunctionPointer = (uint64_t)&__guard_check_icall_fptr,
+#if defined(__x86_64__)
+    /* x64 code guards its indirect calls by dispatch, ARM64 code by check alone. */
+    .GuardCFDispatchFunctionPointer = (uint64_t)&__guard_dispatch_icall_fptr,
+#endif
     .GuardCFFunctionTable = (uint64_t)__guard_fids_table,
     .GuardCFFunctionCount = (uint64_t)__guard_fids_count,
     /* NOTE: C has no constant expression that puts an address into a 32-bit field, and the

@@ -161,6 +161,9 @@ TEST_F(BinaryTest, ExportsThatCallWindowsHaveUnwindData)
 // Load configuration fields that mingw-w64's winnt.h does not declare, at their offsets in the
 // 64-bit record.
 enum LoadConfigOffset : DWORD {
+    kSecurityCookie = 88,
+    kGuardCFCheckFunctionPointer = 112,
+    kGuardCFDispatchFunctionPointer = 120,
     kGuardCFFunctionTable = 128,
     kGuardCFFunctionCount = 136,
     kGuardFlags = 144,
@@ -194,6 +197,35 @@ static std::set<DWORD> GuardFunctionTable(HMODULE m)
     for (ULONGLONG i = 0; table && i < count; i++)
         rvas.insert(*reinterpret_cast<const DWORD *>(table + i * stride));
     return rvas;
+}
+
+// What the load configuration field at an offset points at in the image, null when it points
+// nowhere in it.
+template <typename T> static const T *LoadConfigTarget(HMODULE m, DWORD offset)
+{
+    auto p = reinterpret_cast<const BYTE *>(LoadConfigField<ULONGLONG>(m, offset));
+    const BYTE *base = reinterpret_cast<const BYTE *>(m);
+    if (!p || p < base || p + sizeof(T) > base + Nt(m)->OptionalHeader.SizeOfImage)
+        return nullptr;
+    return reinterpret_cast<const T *>(p);
+}
+
+// The stack cookie is in the load configuration, and the loader replaced the default that the
+// DLL starts it with (the value Windows' loader looks for).
+static bool HasCookieTheLoaderMade(HMODULE m)
+{
+    const ULONGLONG windowsDefault = 0x00002B992DDFA232ull;
+    const ULONGLONG *cookie = LoadConfigTarget<ULONGLONG>(m, kSecurityCookie);
+    return cookie && *cookie && *cookie != windowsDefault;
+}
+
+// Guarded calls find a routine in each guard slot that the load configuration names: the check,
+// and on x64 the dispatch.
+static bool HasGuardSlots(HMODULE m)
+{
+    auto check = LoadConfigTarget<const void *>(m, kGuardCFCheckFunctionPointer);
+    auto dispatch = LoadConfigTarget<const void *>(m, kGuardCFDispatchFunctionPointer);
+    return check && *check && dispatch && *dispatch;
 }
 
 // The image's debug directory entry of a type, null when it has none.
@@ -270,7 +302,8 @@ static bool IsMsvcAbiBuild(HMODULE m)
 TEST_F(BinaryTest, EachDllCarriesTheProtectionsItIsBuiltWith)
 {
     // What each DLL carries, as the host guide's table says. GNU ld and GCC here offer neither
-    // Control Flow Guard nor CET compatibility, nor a PDB.
+    // Control Flow Guard nor CET compatibility, nor a PDB; the GNU DLL is built without stack
+    // protection, so it has no cookie.
     const struct {
         const char *protection;
         bool (*has)(HMODULE);
@@ -287,6 +320,8 @@ TEST_F(BinaryTest, EachDllCarriesTheProtectionsItIsBuiltWith)
         {"Control Flow Guard", HasCfg, false, true},
         {"CET shadow-stack compatible", HasCetCompat, false, true},
         {"PDB named by file name", NamesPdbByFileName, false, true},
+        {"a stack cookie the loader made", HasCookieTheLoaderMade, false, true},
+        {"guard check and dispatch slots holding routines", HasGuardSlots, false, true},
     };
     const bool msvc = IsMsvcAbiBuild(lib.module);
     for (const auto &r : rows)

@@ -143,7 +143,14 @@ void StackWalk(void)
 
 /* Load configuration fields that mingw-w64's winnt.h does not declare, at their offsets in the
    64-bit record (the same on x64 and ARM64). */
-enum { GUARD_CF_FUNCTION_TABLE = 128, GUARD_CF_FUNCTION_COUNT = 136, GUARD_FLAGS = 144 };
+enum {
+    SECURITY_COOKIE = 88,
+    GUARD_CF_CHECK_FUNCTION_POINTER = 112,
+    GUARD_CF_DISPATCH_FUNCTION_POINTER = 120,
+    GUARD_CF_FUNCTION_TABLE = 128,
+    GUARD_CF_FUNCTION_COUNT = 136,
+    GUARD_FLAGS = 144
+};
 enum { GUARD_CF_INSTRUMENTED = 0x100, GUARD_CF_FUNCTION_TABLE_PRESENT = 0x400, GUARD_TABLE_STRIDE_SHIFT = 28 };
 
 /* A field of the image's load configuration record, 0 when the record is too short for it. */
@@ -177,6 +184,22 @@ static BOOL HasCfg(HMODULE m)
     const DWORD flags = GUARD_CF_INSTRUMENTED | GUARD_CF_FUNCTION_TABLE_PRESENT;
     return (NtHeaders(m)->OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_GUARD_CF) &&
            (LoadConfigField(m, GUARD_FLAGS, 4) & flags) == flags && LoadConfigField(m, GUARD_CF_FUNCTION_COUNT, 8);
+}
+
+/* The stack cookie as the loader left it: the value the load configuration's SecurityCookie
+   names, 0 when it names none in the image. */
+static ULONG64 StackCookie(HMODULE m)
+{
+    const ULONG64 *cookie = (const ULONG64 *)(ULONG_PTR)LoadConfigField(m, SECURITY_COOKIE, 8);
+    return cookie && InModule(m, cookie) ? *cookie : 0;
+}
+
+/* The routine in the guard slot at a load configuration field, null when it names no slot of the
+   image: the DLL's own default, or the loader's check where Windows enforces the guard. */
+static const void *GuardSlotRoutine(HMODULE m, DWORD field)
+{
+    const void *const *slot = (const void *const *)(ULONG_PTR)LoadConfigField(m, field, 8);
+    return slot && InModule(m, slot) ? *slot : NULL;
 }
 
 /* The image's debug directory entry of a type, null when it has none. */
@@ -352,6 +375,20 @@ void ImageHeaders(void)
     CheckTrue(NamesPdbByFileName(m) == msvcStyle, "a PDB named by file name alone %s", msvcStyle ? "present" : "absent");
     if (!msvcStyle)
         return;
+
+    /* The stack cookie is in the load configuration, where the loader finds it: it replaced the
+       default that the DLL starts it with. */
+    {
+        char hex[24];
+        const ULONG64 cookie = StackCookie(m), windowsDefault = 0x00002B992DDFA232ull;
+        CheckTrue(cookie != 0 && cookie != windowsDefault, "the loader made the stack cookie: it is %s",
+                  Hex64(hex, cookie));
+    }
+    /* Guarded calls find a routine in each slot the load configuration names (x64 dispatches). */
+    CheckTrue(GuardSlotRoutine(m, GUARD_CF_CHECK_FUNCTION_POINTER) != NULL, "the guard check slot holds a routine");
+#if defined(__x86_64__)
+    CheckTrue(GuardSlotRoutine(m, GUARD_CF_DISPATCH_FUNCTION_POINTER) != NULL, "the guard dispatch slot holds a routine");
+#endif
 
     /* Every export is a valid call target, and so is the hook procedure: the library's outermost
        frame in a walk from inside the hook, which USER32 calls through the pointer that enable
