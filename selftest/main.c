@@ -84,19 +84,9 @@ static void DpiAware(void)
         SetProcessDPIAware();
 }
 
-/* Whether the last word of the command line is -v. */
-static BOOL Verbose(void)
-{
-    const char *line = GetCommandLineA(), *last = line, *c;
-    for (c = line; *c; c++)
-        if (*c == ' ' && c[1] && c[1] != ' ')
-            last = c + 1;
-    return last != line && StrEqual(last, "-v");
-}
-
 void __cdecl SelfTestMain(void)
 {
-    const BOOL verbose = Verbose();
+    const BOOL verbose = StrEqual(LastArgument(), "-v");
     char dll[MAX_PATH + 32], windows[160];
     const char *const *left;
     int i, j, leftCount;

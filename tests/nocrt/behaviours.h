@@ -20,6 +20,8 @@ extern const int behaviourCount;
    leaves out; TestMachineOnly lists those names, *count of them. */
 BOOL NeedsTestMachine(const char *name);
 const char *const *TestMachineOnly(int *count);
+/* The last word of the program's command line, "" for none. */
+const char *LastArgument(void);
 
 void ExportTable(void);
 void CallingShape(void);

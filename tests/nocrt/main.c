@@ -47,7 +47,7 @@ const char *const *TestMachineOnly(int *count)
 }
 
 /* The last word of the command line (no quotes in a behaviour's name). */
-static const char *LastArgument(void)
+const char *LastArgument(void)
 {
     const char *line = GetCommandLineA(), *last = line, *c;
     for (c = line; *c; c++)
