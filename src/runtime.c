@@ -21,8 +21,9 @@ uintptr_t __security_cookie = DEFAULT_COOKIE;
 
 /* NOTE: clang for the MinGW target (the ARM64 build) protects stacks the GNU way: it reads the
    cookie as __stack_chk_guard and calls __stack_chk_fail when a copy differs, where the MSVC
-   target reads __security_cookie and calls __security_check_cookie. HACK: one cookie under both
-   names, so that the loader's value guards the ARM64 build too. */
+   target reads __security_cookie and calls __security_check_cookie (see the HACK below). */
+/* HACK: one cookie under both names, so that the loader's value guards the ARM64 build too (see
+   the NOTE above). */
 #if defined(__MINGW32__)
 extern uintptr_t __stack_chk_guard __attribute__((alias("__security_cookie")));
 #endif
@@ -34,11 +35,13 @@ static __declspec(noreturn) void CookieCheckFailed(void)
 #if defined(_MSC_VER)
     __fastfail(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE);
 #elif defined(__aarch64__)
-    /* NOTE: mingw-w64's winnt.h has no __fastfail; on ARM64 it is this break with the code in x0. */
+    /* NOTE: clang for the MinGW target has no __fastfail, and mingw-w64's winnt.h none either (see
+       the HACK below). */
+    /* HACK: what __fastfail is on ARM64 (see the NOTE above): this break, with the code in x0. */
     register uintptr_t code __asm__("x0") = FAST_FAIL_STACK_COOKIE_CHECK_FAILURE;
     __asm__ volatile("brk #0xf003" : : "r"(code));
 #else
-    __asm__ volatile("int $0x29" : : "c"(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE));
+#error "no __fastfail for this target"
 #endif
     for (;;)
         ;
@@ -59,8 +62,8 @@ void __cdecl __security_check_cookie(uintptr_t cookie)
 }
 #endif
 
-/* A cookie of our own only where the loader did not put one (a loader older than Windows 8, or a
-   DLL mapped without it): the stack's and the image's places (ASLR), the thread and the processor's
+/* A cookie of our own only where the loader did not put one (an older Windows, or a DLL mapped
+   without the loader): the stack's and the image's places (ASLR), the thread and the processor's
    counter, all this library can read without importing more. Kept out of stack protection itself,
    as the cookie changes while it runs, and a function of its own, which binary checkers look for
    to see the cookie set up. */
@@ -100,17 +103,17 @@ BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD reason, LPVOID reserved
 
 /* Control Flow Guard: each indirect call that the compiler guards goes through one of these slots.
    Where Windows enforces the guard, the loader puts its own check in them; elsewhere the routines
-   here run: a check that lets every target pass (ARM64 and x64 give the target in a register of
-   their own and expect no other register changed: an empty function), and on x64 a dispatch that
-   jumps to the target, which the compiler hands over in rax. */
+   here run: a check that lets every target pass (an empty function, which changes no register),
+   and on x64 a dispatch that jumps to the target, which the compiler hands over in rax. */
 static void __cdecl GuardCheckNothing(uintptr_t target)
 {
     (void)target;
 }
 
 #if defined(__x86_64__)
-/* NOTE: neither MSVC nor clang in its mode takes a naked function on x64. HACK: the routine in
-   assembly of its own (clang's, which Visual Studio's compiler does not read). */
+/* NOTE: neither MSVC nor clang in its mode takes a naked function on x64 (see the HACK below). */
+/* HACK: the routine in assembly of its own, which clang reads and Visual Studio's compiler does
+   not (see the NOTE above). */
 __asm__(".text\n"
         ".p2align 4\n"
         "GuardDispatchToTarget:\n"
@@ -118,8 +121,8 @@ __asm__(".text\n"
 void GuardDispatchToTarget(void);
 #endif
 
-/* NOTE: Windows' runtimes put the slots in a section of their own, .00cfg, read-only once the
-   loader has written them (the linker merges it into .rdata). */
+/* As Windows' runtimes put them: in a section of their own, .00cfg, read-only, which the loader
+   writes while it maps the image. */
 #if defined(_MSC_VER)
 #pragma section(".00cfg", read)
 #define GUARD_SLOT __declspec(allocate(".00cfg"))
