@@ -6,7 +6,8 @@
 #   from headings as GitHub makes them);
 # - in the host guides that the build filled in (GUIDES: each zip's README.md), every in-page link
 #   names a heading of that guide; their links to files are the zip's, which the package checks
-#   hold.
+#   hold. Each is at most 450 lines, and "## The exports" starts within its first 250: a host
+#   developer reads the page in one sitting, the reference early; the rest is on its pages.
 #   cmake -DSOURCE_DIR=DIR [-DGUIDES=FILE,...] -P pages.cmake
 cmake_policy(VERSION 3.20)
 
@@ -150,6 +151,24 @@ foreach(guide IN LISTS GUIDES)
   if(NOT EXISTS ${guide})
     string(APPEND broken "\n  ${guide}: missing")
     continue()
+  endif()
+  file(READ ${guide} text)
+  string(REGEX MATCHALL "\n" newlines "${text}")
+  list(LENGTH newlines length)
+  if(length GREATER 450)
+    string(APPEND broken "\n  ${guide}: ${length} lines, more than 450: move a subject to a page of docs/")
+  endif()
+  string(FIND "${text}" "\n## The exports\n" at)
+  if(at LESS 0)
+    string(APPEND broken "\n  ${guide}: no heading \"## The exports\"")
+  else()
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(REGEX MATCHALL "\n" newlines "${before}")
+    list(LENGTH newlines at_line)
+    math(EXPR at_line "${at_line} + 2")
+    if(at_line GREATER 250)
+      string(APPEND broken "\n  ${guide}:${at_line}: \"## The exports\" starts after line 250")
+    endif()
   endif()
   links_read(links ${guide})
   foreach(entry IN LISTS links_targets)
