@@ -378,10 +378,35 @@ foreach(file IN LISTS fact_files)
   endif()
 endforeach()
 
+# Every path of the repository that CONTRIBUTING.md names in code (`src/...`, `tests/...`, a file
+# of the top): each is there, a folder too; NAME, HOST and EXT stand for any name, as * does.
+file(READ ${SOURCE_DIR}/CONTRIBUTING.md contributing)
+file(GLOB top_entries RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+string(REGEX MATCHALL "`[^`\n]+`" spans "${contributing}")
+list(REMOVE_DUPLICATES spans)
+set(named_paths 0)
+foreach(span IN LISTS spans)
+  string(REGEX REPLACE "^`(.*)`$" "\\1" path "${span}")
+  string(REGEX MATCH "^[^/]+" first "${path}")
+  if(NOT first IN_LIST top_entries OR NOT path MATCHES "^[A-Za-z0-9_./*-]+$")
+    continue()  # not a path of the repository: a test's name, a command, a file named by its folder
+  endif()
+  math(EXPR named_paths "${named_paths} + 1")
+  string(REGEX REPLACE "(^|[^A-Za-z])(NAME|HOST|EXT)([^A-Za-z]|$)" "\\1*\\3" pattern "${path}")
+  string(REGEX REPLACE "(^|[^A-Za-z])(NAME|HOST|EXT)([^A-Za-z]|$)" "\\1*\\3" pattern "${pattern}")
+  string(REGEX REPLACE "/$" "" pattern "${pattern}")
+  file(GLOB matches ${SOURCE_DIR}/${pattern})
+  if(NOT matches)
+    facts_line(line "${contributing}" "${span}")
+    string(APPEND broken "\n  CONTRIBUTING.md:${line}: ${path}: no such path in the repository")
+  endif()
+endforeach()
+
 if(broken)
   message(FATAL_ERROR "the repository's pages and the copies of their facts:${broken}")
 endif()
 list(LENGTH pages count)
 list(LENGTH GUIDES guides)
 message("README.md: ${readme_length} lines, its map at line ${map_line}; every link of ${count} pages and ${guides} guides leads somewhere; "
-        "${lparam_copies} keystroke lParams and ${export_copies} tables of exports agree with the header and the .def")
+        "${named_paths} paths that CONTRIBUTING.md names are there; ${lparam_copies} keystroke lParams and "
+        "${export_copies} tables of exports agree with the header and the .def")
