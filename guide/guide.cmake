@@ -110,6 +110,19 @@ a click on another window.")
   set(MORVANEC_GUIDE_INT_RESULT RAX)
   set(MORVANEC_GUIDE_NODE_TESTS "Wine 8")
 endif()
+# What an FFI that passes every argument as a double does on this architecture.
+if(MORVANEC_ARM64)
+  set(MORVANEC_GUIDE_DOUBLES "On ARM64, no: floating-point parameters take D0, D1 and up in their own order
+and integers X0 and up, so the library reads the key from D0, where such an FFI puts the first
+argument: the key code is lost and the hot key is virtual key 0. (On x64 it works: there the key's
+position chooses its register, whatever the other arguments are.)")
+else()
+  set(MORVANEC_GUIDE_DOUBLES "On x64, yes: there each parameter's position chooses its register, and the
+second, the key, goes in XMM1 when it is a double, whatever the others are; the three the library
+ignores may be doubles too. On ARM64, no: floating-point parameters take their registers in their
+own order, so the first argument, not the key, lands where the library reads the key, and the
+hot key is virtual key 0.")
+endif()
 # What builds the DLL without a C runtime, for the guide's page on the release.
 if(MORVANEC_ARM64)
   set(MORVANEC_GUIDE_BUILT_BY " (clang and lld build it without one)")
@@ -117,8 +130,43 @@ else()
   set(MORVANEC_GUIDE_BUILT_BY ", whichever toolchain built it (mingw-w64\nGCC or clang-cl)")
 endif()
 
+# The sample hosts' lengths, for the guide's table of which sample to copy: counted from the
+# files themselves, so the table follows them.
+foreach(guide_sample DEMO:demo.cpp SDL2:sdl2_host.c SDL3:sdl_host.c GLFW:glfw_host.c LUA:lua_host.lua
+                     GO:go_host.go RUST:rust_host.rs CONSOLE:dotnet/ConsoleHost/Program.cs
+                     WINFORMS:dotnet/WinFormsHost/Program.cs WPF:dotnet/WpfHost/Program.cs)
+  string(REPLACE ":" ";" guide_sample "${guide_sample}")
+  list(GET guide_sample 0 guide_name)
+  list(GET guide_sample 1 guide_file)
+  set(guide_file ${CMAKE_CURRENT_LIST_DIR}/../sample/${guide_file})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide_file})
+  file(READ ${guide_file} guide_text)
+  string(REGEX MATCHALL "\n" guide_lines "${guide_text}")
+  list(LENGTH guide_lines MORVANEC_GUIDE_LINES_${guide_name})
+endforeach()
+# The Go host runs on x64 alone: Go's syscall on windows/arm64 passes no floating-point argument
+# (guide/arm64/go.md), so the ARM64 zip neither ships nor names it.
+if(MORVANEC_ARM64)
+  set(MORVANEC_GUIDE_GO_SAMPLE_ROW "")
+  set(MORVANEC_GUIDE_GO_PACKAGE_ROW "")
+  set(MORVANEC_GUIDE_LANGUAGE_SAMPLES "`sample/lua_host.lua` (LuaJIT's FFI) and `sample/rust_host.rs`
+(Rust, no crates); none in Go, which cannot call these exports on ARM64 ([Go](#go))")
+else()
+  set(MORVANEC_GUIDE_GO_SAMPLE_ROW "| `sample/go_host.go` | ${MORVANEC_GUIDE_LINES_GO} | Go's `syscall` package, no cgo: \
+every result read from `r2`, the OS thread locked ([Go](docs/languages.md#go)) |\n")
+  set(MORVANEC_GUIDE_GO_PACKAGE_ROW "| `sample/go_host.go` | a sample host in Go, with its own window and loop \
+(see [Hosts in LuaJIT, Go and Rust](languages.md#hosts-in-luajit-go-and-rust)) |\n")
+  set(MORVANEC_GUIDE_LANGUAGE_SAMPLES "`sample/lua_host.lua` (LuaJIT's FFI), `sample/go_host.go` (Go's
+`syscall` package, no cgo) and `sample/rust_host.rs` (Rust, no crates)")
+endif()
+
+# The guide's pages in the zip's docs/ that are filled in as they are (guide/NAME.md), beside
+# docs/dotnet.md, which is made of the chapter below: the install rules (top CMakeLists.txt) and
+# the tests that read the guide beside their program (tests/CMakeLists.txt) take them from here.
+set(MORVANEC_GUIDE_PAGES recipes loading frameworks languages desktops windows-on-arm release tested)
+
 # Whole passages of this architecture, filled in with the variables above.
-foreach(guide_fragment protections delay-load registers build-sample windows-on-arm go tested)
+foreach(guide_fragment protections delay-load registers build-sample windows-on-arm go lua rust tested)
   set(guide_file ${CMAKE_CURRENT_LIST_DIR}/${guide_arch}/${guide_fragment}.md)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide_file})
   file(READ ${guide_file} guide_text)

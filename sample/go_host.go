@@ -89,6 +89,7 @@ var (
 	postQuitMessage     = user32.NewProc("PostQuitMessage")
 	showCursor          = user32.NewProc("ShowCursor")
 	getCursorPos        = user32.NewProc("GetCursorPos")
+	getMessagePos       = user32.NewProc("GetMessagePos")
 	setCursorPos        = user32.NewProc("SetCursorPos")
 	screenToClient      = user32.NewProc("ScreenToClient")
 	clientToScreen      = user32.NewProc("ClientToScreen")
@@ -191,16 +192,19 @@ func endHold(why string) {
 	fmt.Printf("end: %s; cursor back at screen (%d, %d), cursor counter %d\n", why, p.x, p.y, cursorCount())
 }
 
-// keepPointerInside brings the hidden pointer back to the middle of the window once it strays
-// into the outer quarter on any side (rules 2 and 4). SetCursorPos queues a move of its own, which
-// the library turns into one more keystroke.
+// keepPointerInside brings the hidden pointer back to the middle of the window once the move being
+// handled takes it into the outer quarter on any side (rules 2 and 4). SetCursorPos queues a move
+// of its own, which the library turns into one more keystroke. Where the move went is
+// GetMessagePos's point (its lParam reports the held point); the cursor may already be further,
+// at a move not yet retrieved, with which the return's move would merge: one keystroke for two.
 func keepPointerInside(hwnd uintptr) {
 	var r rect
 	getClientRect.Call(hwnd, uintptr(unsafe.Pointer(&r)))
 	if r.right <= 0 || r.bottom <= 0 {
 		return
 	}
-	p := cursorPos()
+	at, _, _ := getMessagePos.Call()
+	p := point{int32(int16(at)), int32(int16(at >> 16))}
 	screenToClient.Call(hwnd, uintptr(unsafe.Pointer(&p)))
 	mx, my := r.right/4, r.bottom/4
 	if p.x >= mx && p.x < r.right-mx && p.y >= my && p.y < r.bottom-my {
@@ -249,7 +253,7 @@ func windowProc(hwnd, message, wParam, lParam uintptr) uintptr {
 		return 0
 	case wmMouseMove:
 		if holding {
-			// lParam is the held point: where the pointer really is, only the cursor can say.
+			// lParam is the held point: where the pointer really went, only GetMessagePos can say.
 			x, y := int32(int16(lParam)), int32(int16(lParam>>16))
 			if x == held.x && y == held.y {
 				movesAtHeld++

@@ -49,6 +49,7 @@ intptr_t DefWindowProcA(HWND hwnd, unsigned int message, uintptr_t wParam, intpt
 void PostQuitMessage(int code);
 int ShowCursor(int show);
 int GetCursorPos(POINT *p);
+uint32_t GetMessagePos(void);
 int SetCursorPos(int x, int y);
 int ScreenToClient(HWND hwnd, POINT *p);
 int ClientToScreen(HWND hwnd, POINT *p);
@@ -124,14 +125,17 @@ local function end_hold(why)
   say("end: %s; cursor back at screen (%d, %d), cursor counter %d", why, p.x, p.y, cursor_count())
 end
 
--- Brings the hidden pointer back to the middle of the window once it strays into the outer
--- quarter on any side (rules 2 and 4). SetCursorPos queues a move of its own, which the library
--- turns into one more keystroke.
+-- Brings the hidden pointer back to the middle of the window once the move being handled takes
+-- it into the outer quarter on any side (rules 2 and 4). SetCursorPos queues a move of its own,
+-- which the library turns into one more keystroke. Where the move went is GetMessagePos's point
+-- (its lParam reports the held point); the cursor may already be further, at a move not yet
+-- retrieved, with which the return's move would merge: one keystroke for two movements.
 local function keep_pointer_inside(hwnd)
   local r = ffi.new("RECT")
   C.GetClientRect(hwnd, r)
   if r.right <= 0 or r.bottom <= 0 then return end
-  local p = cursor_pos()
+  local at = C.GetMessagePos()
+  local p = ffi.new("POINT", tonumber(ffi.cast("int16_t", at)), tonumber(ffi.cast("int16_t", bit.rshift(at, 16))))
   C.ScreenToClient(hwnd, p)
   local mx, my = math.floor(r.right / 4), math.floor(r.bottom / 4)
   if p.x >= mx and p.x < r.right - mx and p.y >= my and p.y < r.bottom - my then return end
@@ -168,7 +172,7 @@ local function window_proc(hwnd, message, wParam, lParam)
     return 0
   elseif message == WM_MOUSEMOVE then
     if holding then
-      -- lParam is the held point: where the pointer really is, only the cursor can say.
+      -- lParam is the held point: where the pointer really went, only GetMessagePos can say.
       local x, y = tonumber(ffi.cast("int16_t", lParam)), tonumber(ffi.cast("int16_t", bit.rshift(lParam, 16)))
       if x == held.x and y == held.y then
         moves_at_held = moves_at_held + 1

@@ -122,6 +122,7 @@ extern "system" {
     fn PostQuitMessage(code: i32);
     fn ShowCursor(show: i32) -> i32;
     fn GetCursorPos(p: *mut Point) -> i32;
+    fn GetMessagePos() -> u32;
     fn SetCursorPos(x: i32, y: i32) -> i32;
     fn ScreenToClient(hwnd: Hwnd, p: *mut Point) -> i32;
     fn ClientToScreen(hwnd: Hwnd, p: *mut Point) -> i32;
@@ -274,16 +275,22 @@ fn end_hold(why: &str) {
     );
 }
 
-/// Brings the hidden pointer back to the middle of the window once it strays into the outer
-/// quarter on any side (rules 2 and 4). SetCursorPos queues a move of its own, which the library
-/// turns into one more keystroke.
+/// Brings the hidden pointer back to the middle of the window once the move being handled takes it
+/// into the outer quarter on any side (rules 2 and 4). SetCursorPos queues a move of its own, which
+/// the library turns into one more keystroke. Where the move went is GetMessagePos's point (its
+/// lParam reports the held point); the cursor may already be further, at a move not yet retrieved,
+/// with which the return's move would merge: one keystroke for two movements.
 fn keep_pointer_inside(hwnd: Hwnd) {
     let mut r = Rect::default();
     unsafe { GetClientRect(hwnd, &mut r) };
     if r.right <= 0 || r.bottom <= 0 {
         return;
     }
-    let mut p = cursor_pos();
+    let at = unsafe { GetMessagePos() };
+    let mut p = Point {
+        x: at as u16 as i16 as i32,
+        y: (at >> 16) as u16 as i16 as i32,
+    };
     unsafe { ScreenToClient(hwnd, &mut p) };
     let (mx, my) = (r.right / 4, r.bottom / 4);
     if p.x >= mx && p.x < r.right - mx && p.y >= my && p.y < r.bottom - my {
@@ -338,7 +345,7 @@ unsafe extern "system" fn window_proc(hwnd: Hwnd, message: u32, w_param: usize, 
         }
         WM_MOUSEMOVE => {
             if holding {
-                // l_param is the held point: where the pointer really is, only the cursor can say.
+                // l_param is the held point: where the pointer really went, only GetMessagePos can say.
                 let (x, y) = (l_param as i16 as i32, (l_param >> 16) as i16 as i32);
                 HOST.with(|h| {
                     let held = h.held.get();

@@ -10,6 +10,8 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using DocsTest = HostTest;
 
@@ -132,7 +134,7 @@ static std::string GuidePage(const wchar_t *relative)
 
 // The guide names the version it ships with, the one the DLL's version resource carries, and its
 // page of the release names the zip's checksum by it; no placeholder of the build is left in any
-// page.
+// of its pages.
 TEST(DocsVersionTest, TheGuideNamesTheDllsVersion)
 {
     const std::string fileVersion = MORVANEC_VERSION;  // the project's three fields and a fourth
@@ -143,10 +145,19 @@ TEST(DocsVersionTest, TheGuideNamesTheDllsVersion)
     ASSERT_FALSE(release.empty());
     EXPECT_NE(readme.find(says), std::string::npos);
     EXPECT_NE(release.find("Morvanec2DLLx64-" + version + "-win64.zip.sha256"), std::string::npos);
-    for (const wchar_t *page : {L"README.md", L"docs\\dotnet.md", L"docs\\frameworks.md", L"docs\\release.md"}) {
-        const std::string text = GuidePage(page);
+    // Every page the build put beside the program: README.md and each of docs\.
+    std::vector<std::wstring> pages = {L"README.md"};
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(BesideProgram(L"docs\\*.md").path, &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do
+        pages.push_back(std::wstring(L"docs\\") + found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    for (const std::wstring &page : pages) {
+        const std::string text = GuidePage(page.c_str());
         EXPECT_FALSE(text.empty());
         std::smatch placeholder;
-        EXPECT_FALSE(std::regex_search(text, placeholder, std::regex("@[A-Z_]+@"))) << placeholder.str();
+        EXPECT_FALSE(std::regex_search(text, placeholder, std::regex("@[A-Z_0-9]+@"))) << placeholder.str();
     }
 }

@@ -35,7 +35,8 @@ list(SORT files)
 # GNU_IMPORT_LIBRARY: the GNU toolchain's build also ships the GNU import library. PDBUTIL: the
 # packed DLL is the MSVC-ABI one, with its PDB beside it, which llvm-pdbutil reads.
 set(want CHANGELOG.md LICENSE README.md SOURCE.txt bin/Morvanec2DLLx64.dll bin/Morvanec2DLLx64.dll.sha256
-         bin/SIGNATURE.txt docs/dotnet.md docs/frameworks.md docs/release.md include/Morvanec2DLL.h
+         bin/SIGNATURE.txt docs/desktops.md docs/dotnet.md docs/frameworks.md docs/languages.md docs/loading.md
+         docs/recipes.md docs/release.md docs/tested.md docs/windows-on-arm.md include/Morvanec2DLL.h
          lib/Morvanec2DLLx64.def lib/Morvanec2DLLx64.lib lib/cmake/Morvanec2DLL/Morvanec2DLLConfig.cmake
          lib/cmake/Morvanec2DLL/Morvanec2DLLConfigVersion.cmake sample/CMakeLists.txt)
 # The zip's sample/ is the source's sample/ file for file: its CMakeLists.txt made from the
@@ -44,7 +45,8 @@ set(source_sample ${CMAKE_CURRENT_LIST_DIR}/../../sample)
 file(GLOB_RECURSE sample_files RELATIVE ${source_sample} ${source_sample}/*)
 list(FILTER sample_files EXCLUDE REGEX "^CMakeLists\\.txt\\.in$|/(bin|obj)/")
 if(PACKAGE_NAME MATCHES "-winarm64$")
-  list(REMOVE_ITEM sample_files mingw-w64-x86_64.cmake)
+  # And no Go host, which cannot call the exports on ARM64.
+  list(REMOVE_ITEM sample_files mingw-w64-x86_64.cmake go_host.go)
 else()
   list(REMOVE_ITEM sample_files aarch64-w64-mingw32.cmake)
 endif()
