@@ -46,11 +46,13 @@ static partial class Program
             return Fail("CreateWindowEx");
         ShowWindow(hwnd, SW_SHOW);
         int counterBefore = CursorCount();
-        // On this thread, the one that runs the window's loop: the hook sees only its messages.
-        if (!MouseHold.Enable()) {
+        // On this thread, the one that runs the window's loop (the hook sees only its messages),
+        // with this window named the host window.
+        if (!MouseHold.Enable(hwnd)) {
+            Console.Error.WriteLine($"enable failed: {NativeExports.DllName} is not beside the program, or Windows refused the hook");
             // Its procedure is a delegate of this program's: the window goes before the runtime.
             DestroyWindow(hwnd);
-            return Fail("enable");
+            return 1;
         }
         var origin = new POINT();
         ClientToScreen(hwnd, ref origin);
