@@ -97,8 +97,9 @@ if(EXISTS ${WORK_DIR}/publish/NetStandardHost-win-x64)
 endif()
 
 # FrameworkHost is built at test time, when another build may be renewing this version in NuGet's
-# global packages folder (above): it takes its packages from a folder of its own.
+# global packages folder (above): it takes its packages from a folder of its own. Restored for
+# win-x86 too, the runtime the SDK gives a .NET Framework exe on Windows (framework.cmake).
 file(COPY ${CMAKE_CURRENT_LIST_DIR}/FrameworkHost DESTINATION ${WORK_DIR}/test-hosts)
 run(${DOTNET} restore ${WORK_DIR}/test-hosts/FrameworkHost --packages ${WORK_DIR}/test-hosts/packages
-    -p:MorvanecVersion=${VERSION})
+    -p:MorvanecVersion=${VERSION} -p:RuntimeIdentifiers=win-x86)
 run(${DOTNET} build ${CMAKE_CURRENT_LIST_DIR}/Morvanec2DLL.Tests --nologo --artifacts-path ${WORK_DIR}/binding-tests)
