@@ -21,7 +21,8 @@ namespace Morvanec2DLL
     /// 1. start the hold from a message your loop retrieved for the window (a key-down), so that
     ///    the library knows the window first;
     /// 2. capture the mouse for the hold and keep the hidden pointer over the window, putting it back
-    ///    in the middle when a move leaves the window's middle half;
+    ///    in the middle when a move leaves the window's middle half, judged by where the retrieved
+    ///    move went (GetMessagePos), not by GetCursorPos;
     /// 3. end the hold when the window is deactivated or loses the focus;
     /// 4. keep the hidden pointer off the screen's edge, where it would stop, and the steps with it.
     /// </remarks>

@@ -34,7 +34,8 @@ set(cases
   "arm64 win-arm64 -p:PlatformTarget=ARM64"
   "x86 error -p:PlatformTarget=x86"
   "x86_runtime error -p:RuntimeIdentifier=win-x86"
-  "anycpu32 error -p:PlatformTarget=AnyCPU -p:Prefer32Bit=true")
+  "anycpu32 error -p:PlatformTarget=AnyCPU -p:Prefer32Bit=true"
+  "anycpu_no_symbols win-x64 -p:Morvanec2DLLNativeSymbols=false")
 foreach(case IN LISTS cases)
   separate_arguments(fields UNIX_COMMAND "${case}")
   list(POP_FRONT fields name runtime)
@@ -59,8 +60,19 @@ foreach(case IN LISTS cases)
                   RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     list(APPEND failures "${name}: FrameworkHost.exe did not get the package's ${runtime} DLL beside it")
+    continue()
+  endif()
+  # The DLL's PDB beside it when the package has one, unless Morvanec2DLLNativeSymbols is false.
+  set(pdb_wanted FALSE)
+  if(EXISTS ${native}/${runtime}/native/Morvanec2DLLx64.pdb AND NOT name MATCHES "_no_symbols$")
+    set(pdb_wanted TRUE)
+  endif()
+  if(EXISTS ${out}/${name}/Morvanec2DLLx64.pdb AND NOT pdb_wanted)
+    list(APPEND failures "${name}: FrameworkHost.exe got the DLL's PDB beside it")
+  elseif(pdb_wanted AND NOT EXISTS ${out}/${name}/Morvanec2DLLx64.pdb)
+    list(APPEND failures "${name}: FrameworkHost.exe did not get the DLL's PDB beside it")
   else()
-    message(STATUS "${name}: FrameworkHost.exe with the ${runtime} DLL beside it")
+    message(STATUS "${name}: FrameworkHost.exe with the ${runtime} DLL beside it (its PDB: ${pdb_wanted})")
   endif()
 endforeach()
 file(REMOVE_RECURSE ${out} ${project}/obj/Debug)

@@ -168,12 +168,16 @@ sealed class HoldForm : Form
         Console.WriteLine($"end: {why}; cursor back at screen ({p.X}, {p.Y}), cursor counter {CursorCount()}");
     }
 
-    // Brings the hidden pointer back to the middle once it strays into the outer quarter on any
-    // side (rules 2 and 4); the move that follows is one more step.
+    // Brings the hidden pointer back to the middle once the move being handled takes it into the
+    // outer quarter on any side (rules 2 and 4); the move that follows is one more step.
     private void KeepPointerInside()
     {
         Size size = ClientSize;
-        Point p = PointToClient(Cursor.Position);
+        // Where the move went is GetMessagePos's point, the retrieved move's own (its lParam
+        // reports the held point): Cursor.Position may already be further, at a move not yet
+        // retrieved, with which the return's move would merge: one keystroke for two movements.
+        uint at = GetMessagePos();
+        Point p = PointToClient(new Point((short)(at & 0xFFFF), (short)(at >> 16)));
         int marginX = size.Width / 4, marginY = size.Height / 4;
         if (p.X >= marginX && p.X < size.Width - marginX && p.Y >= marginY && p.Y < size.Height - marginY)
             return;
@@ -189,4 +193,6 @@ sealed class HoldForm : Form
 
     [DllImport("user32.dll")]
     private static extern int ShowCursor(bool show);
+    [DllImport("user32.dll")]
+    private static extern uint GetMessagePos();
 }

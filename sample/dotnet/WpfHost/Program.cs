@@ -171,12 +171,17 @@ sealed class HoldWindow : Window
         Console.WriteLine($"end: {why}; cursor back at screen ({p.x}, {p.y}), cursor counter {CursorCount()}");
     }
 
-    // Brings the hidden pointer back to the middle once it strays into the outer quarter on any
-    // side (rules 2 and 4); the move that follows is one more step. In pixels, as the library's.
+    // Brings the hidden pointer back to the middle once the move being handled takes it into the
+    // outer quarter on any side (rules 2 and 4); the move that follows is one more step. In
+    // pixels, as the library's.
     private void KeepPointerInside()
     {
         GetClientRect(hwnd, out RECT r);
-        GetCursorPos(out POINT p);
+        // Where the move went is GetMessagePos's point, the retrieved move's own (its lParam
+        // reports the held point): GetCursorPos may already be further, at a move not yet
+        // retrieved, with which the return's move would merge: one keystroke for two movements.
+        uint at = GetMessagePos();
+        var p = new POINT { x = (short)(at & 0xFFFF), y = (short)(at >> 16) };
         ScreenToClient(hwnd, ref p);
         int marginX = r.right / 4, marginY = r.bottom / 4;
         if (p.x >= marginX && p.x < r.right - marginX && p.y >= marginY && p.y < r.bottom - marginY)
@@ -202,6 +207,8 @@ sealed class HoldWindow : Window
     private static extern int ShowCursor(bool show);
     [DllImport("user32.dll")]
     private static extern bool GetCursorPos(out POINT p);
+    [DllImport("user32.dll")]
+    private static extern uint GetMessagePos();
     [DllImport("user32.dll")]
     private static extern bool SetCursorPos(int x, int y);
     [DllImport("user32.dll")]
