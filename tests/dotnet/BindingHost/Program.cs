@@ -188,10 +188,12 @@ static class Program
                   $"{seen.Count > 0 && MouseHold.IsLibraryKeyDown(seen[0].LParam)} and {seen.Count > 1 && MouseHold.IsLibraryKeyUp(seen[1].LParam)}");
 
             // Calls from another thread are refused while this one holds the hook.
+#pragma warning disable CS0618 // MakeHostWindow is obsolete, and still checked
             Check("thread_check", OnAnotherThread(() => MouseHold.Release()) is InvalidOperationException &&
                   OnAnotherThread(() => MouseHold.MakeHostWindow(host)) is InvalidOperationException &&
                   OnAnotherThread(() => _ = MouseHold.IsHotKeyPressed) is InvalidOperationException,
                   "Release, MakeHostWindow and IsHotKeyPressed on another thread throw InvalidOperationException");
+#pragma warning restore CS0618
 
             // A key-up of another key with the hot key down: no keystroke, still exactly 1.0f.
             SetKey(VK_A, true);
