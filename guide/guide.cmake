@@ -178,7 +178,19 @@ foreach(guide_fragment protections delay-load registers build-sample windows-on-
 endforeach()
 
 # The chapter "Hosts in .NET" (guide/dotnet.md), filled in here: the zip's page docs/dotnet.md
-# and the NuGet package's README are made of it (top CMakeLists.txt).
+# and the NuGet package's README are made of it (top CMakeLists.txt). The package carries no other
+# page of the guide, so the chapter takes the guide's table of host key codes and of the keys that
+# can never be hot keys from guide/README.md, whose tables the tests hold to the library.
+file(READ ${PROJECT_SOURCE_DIR}/guide/README.md guide_text)
+foreach(table host-key-codes never-hot-keys)
+  string(REGEX MATCH "<!-- ${table}[^\n]*\n(.*)\n<!-- /${table} -->" matched "${guide_text}")
+  if(NOT matched)
+    message(FATAL_ERROR "guide/README.md has no table between <!-- ${table} and <!-- /${table} -->")
+  endif()
+  string(TOUPPER "MORVANEC_GUIDE_${table}" table_name)
+  string(REPLACE "-" "_" table_name "${table_name}")
+  set(${table_name} "${CMAKE_MATCH_1}")
+endforeach()
 file(READ ${PROJECT_SOURCE_DIR}/guide/dotnet.md MORVANEC_GUIDE_DOTNET)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/guide/dotnet.md)
 string(CONFIGURE "${MORVANEC_GUIDE_DOTNET}" MORVANEC_GUIDE_DOTNET @ONLY)

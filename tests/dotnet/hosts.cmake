@@ -16,7 +16,7 @@ set(ENV{DOTNET_NOLOGO} 1)
 set(ENV{DOTNET_SKIP_FIRST_TIME_EXPERIENCE} 1)
 set(nupkg Morvanec2DLL.${VERSION}.nupkg)
 
-file(REMOVE_RECURSE ${WORK_DIR}/unpacked ${WORK_DIR}/feed ${WORK_DIR}/publish ${WORK_DIR}/test-hosts
+file(REMOVE_RECURSE ${WORK_DIR}/unpacked ${WORK_DIR}/feed ${WORK_DIR}/publish ${WORK_DIR}/test-hosts ${WORK_DIR}/readme-hosts
      ${WORK_DIR}/nupkg ${WORK_DIR}/binding-tests)
 file(MAKE_DIRECTORY ${WORK_DIR}/unpacked ${WORK_DIR}/feed ${WORK_DIR}/nupkg)
 foreach(zip ${PACKAGE_NAME} ${ARM64_PACKAGE_NAME})
@@ -88,6 +88,17 @@ foreach(kind IN ITEMS sample test)
     endif()
   endforeach()
 endforeach()
+# With Morvanec2DLLNativeSymbols false, the DLL's PDB stays out of the publish; without, it comes
+# when the package has one.
+publish(ConsoleHost-no-symbols win-x64 ${WORK_DIR}/unpacked/${PACKAGE_NAME}/sample/dotnet/ConsoleHost
+        -p:Morvanec2DLLNativeSymbols=false)
+if(EXISTS ${WORK_DIR}/publish/ConsoleHost-no-symbols-win-x64/Morvanec2DLLx64.pdb)
+  message(FATAL_ERROR "ConsoleHost published with Morvanec2DLLNativeSymbols false got the DLL's PDB")
+endif()
+if(EXISTS ${WORK_DIR}/nupkg/runtimes/win-x64/native/Morvanec2DLLx64.pdb AND
+   NOT EXISTS ${WORK_DIR}/publish/ConsoleHost-win-x64/Morvanec2DLLx64.pdb)
+  message(FATAL_ERROR "ConsoleHost did not get the DLL's PDB beside it")
+endif()
 if(EXISTS ${WORK_DIR}/publish/NetStandardHost-win-x64)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/publish/NetStandardHost-win-x64/Morvanec2DLL.dll
                   ${WORK_DIR}/nupkg/lib/netstandard2.0/Morvanec2DLL.dll RESULT_VARIABLE rc)
@@ -97,8 +108,12 @@ if(EXISTS ${WORK_DIR}/publish/NetStandardHost-win-x64)
 endif()
 
 # FrameworkHost is built at test time, when another build may be renewing this version in NuGet's
-# global packages folder (above): it takes its packages from a folder of its own.
+# global packages folder (above): it takes its packages from a folder of its own. Restored for
+# win-x86 too, the runtime the SDK gives a .NET Framework exe on Windows (framework.cmake).
 file(COPY ${CMAKE_CURRENT_LIST_DIR}/FrameworkHost DESTINATION ${WORK_DIR}/test-hosts)
 run(${DOTNET} restore ${WORK_DIR}/test-hosts/FrameworkHost --packages ${WORK_DIR}/test-hosts/packages
-    -p:MorvanecVersion=${VERSION})
+    -p:MorvanecVersion=${VERSION} -p:RuntimeIdentifiers=win-x86)
+# The README's whole hosts, restored into the same folder for the test that builds them.
+run(${CMAKE_COMMAND} -DDOTNET=${DOTNET} -DREADME=${BINARY_DIR}/nuget-readme/README.md -DWORK_DIR=${WORK_DIR}
+    -DMODE=restore -P ${CMAKE_CURRENT_LIST_DIR}/readme_hosts.cmake)
 run(${DOTNET} build ${CMAKE_CURRENT_LIST_DIR}/Morvanec2DLL.Tests --nologo --artifacts-path ${WORK_DIR}/binding-tests)

@@ -1,7 +1,8 @@
 # The binding refuses a Morvanec2DLLx64.dll planted in the current folder: the console host,
 # published (PUBLISHED, its folder) and copied without the DLL beside it, is run under Wine
-# (EMULATOR) from a folder that holds the real DLL. It must stop with DllNotFoundException before
-# its window is ready, never load that copy.
+# (EMULATOR) from a folder that holds the real DLL. It must stop before its window is ready, never
+# load that copy: Enable answers false, as its documentation says, and the host's own code (the
+# package README's) says so and ends, with code 1, at once.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${PUBLISHED}/ DESTINATION ${WORK_DIR}/program)
 file(MAKE_DIRECTORY ${WORK_DIR}/current)
@@ -13,6 +14,7 @@ execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/program/ConsoleHost.exe WORKING_
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 120)
 message("${out}")
 file(REMOVE_RECURSE ${WORK_DIR})
-if(rc EQUAL 0 OR out MATCHES "ready: " OR NOT out MATCHES "DllNotFoundException[^\n]*Morvanec2DLLx64.dll")
+if(NOT rc STREQUAL "1" OR out MATCHES "ready: " OR out MATCHES "Unhandled exception"
+   OR NOT out MATCHES "enable failed: Morvanec2DLLx64.dll is not beside the program")
   message(FATAL_ERROR "the host did not refuse the DLL in its current folder (exit ${rc})")
 endif()

@@ -46,11 +46,13 @@ static partial class Program
             return Fail("CreateWindowEx");
         ShowWindow(hwnd, SW_SHOW);
         int counterBefore = CursorCount();
-        // On this thread, the one that runs the window's loop: the hook sees only its messages.
-        if (!MouseHold.Enable()) {
+        // On this thread, the one that runs the window's loop (the hook sees only its messages),
+        // with this window named the host window.
+        if (!MouseHold.Enable(hwnd)) {
+            Console.Error.WriteLine($"enable failed: {NativeExports.DllName} is not beside the program, or Windows refused the hook");
             // Its procedure is a delegate of this program's: the window goes before the runtime.
             DestroyWindow(hwnd);
-            return Fail("enable");
+            return 1;
         }
         var origin = new POINT();
         ClientToScreen(hwnd, ref origin);
@@ -106,15 +108,19 @@ static partial class Program
         Console.WriteLine($"end: {why}; cursor back at screen ({p.x}, {p.y}), cursor counter {CursorCount()}");
     }
 
-    // Brings the hidden pointer back to the middle of the window once it strays into the outer
-    // quarter on any side (rules 2 and 4). SetCursorPos queues a move of its own, which the library
-    // turns into one more keystroke.
+    // Brings the hidden pointer back to the middle of the window once the move being handled takes
+    // it into the outer quarter on any side (rules 2 and 4). SetCursorPos queues a move of its own,
+    // which the library turns into one more keystroke.
     private static void KeepPointerInside(nint hwnd)
     {
         GetClientRect(hwnd, out RECT r);
         if (r.right <= 0 || r.bottom <= 0)
             return;
-        GetCursorPos(out POINT p);
+        // Where the move went is GetMessagePos's point, the retrieved move's own (its lParam
+        // reports the held point): GetCursorPos may already be further, at a move not yet
+        // retrieved, with which the return's move would merge: one keystroke for two movements.
+        uint at = GetMessagePos();
+        var p = new POINT { x = (short)(at & 0xFFFF), y = (short)(at >> 16) };
         ScreenToClient(hwnd, ref p);
         int marginX = r.right / 4, marginY = r.bottom / 4;
         if (p.x >= marginX && p.x < r.right - marginX && p.y >= marginY && p.y < r.bottom - marginY)
@@ -245,6 +251,8 @@ static partial class Program
     private static extern int ShowCursor(bool show);
     [DllImport("user32.dll")]
     private static extern bool GetCursorPos(out POINT p);
+    [DllImport("user32.dll")]
+    private static extern uint GetMessagePos();
     [DllImport("user32.dll")]
     private static extern bool SetCursorPos(int x, int y);
     [DllImport("user32.dll")]

@@ -11,6 +11,7 @@
 using System;
 using System.Drawing;
 using System.Runtime.InteropServices;
+using System.Threading;
 using System.Windows.Forms;
 using Morvanec2DLL;
 
@@ -32,6 +33,7 @@ sealed class HoldForm : Form
     private const int WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101;
     private const long KEY_PREVIOUS_DOWN = 0x40000000;
 
+    private bool hooked;                 // from Enable on
     private bool holding;                // between Hold and Release
     private int holds, steps, pairs, movesAtHeld, movesElsewhere, endedByKey, endedByFocus;
     private int counterBefore;
@@ -51,14 +53,24 @@ sealed class HoldForm : Form
     protected override void OnShown(EventArgs e)
     {
         base.OnShown(e);
+        // Work queued before the hook, as an await's continuation or a BeginInvoke is: WinForms
+        // posts it to a hidden window of its own, whose message the loop retrieves first.
+        SynchronizationContext.Current?.Post(_ => Ready(), null);
         counterBefore = CursorCount();
-        // On the UI thread, the one that runs the Form's loop: the hook sees only its messages.
-        if (!MouseHold.Enable()) {
-            Console.Error.WriteLine("enable failed");
+        // On the UI thread, the one that runs the Form's loop (the hook sees only its messages),
+        // with the Form named the host window: not WinForms' hidden window, whose message comes first.
+        hooked = MouseHold.Enable(Handle);
+        if (!hooked) {
+            Console.Error.WriteLine($"enable failed: {NativeExports.DllName} is not beside the program, or Windows refused the hook");
             ExitCode = 1;
             Close();
-            return;
         }
+    }
+
+    private void Ready()
+    {
+        if (!hooked)
+            return;
         Point origin = PointToScreen(Point.Empty);
         Console.WriteLine($"ready: window 0x{Handle:X}, client at screen ({origin.X}, {origin.Y}), hook in place; " +
                           "press and hold A over it, move the mouse, let go of A");
@@ -124,7 +136,8 @@ sealed class HoldForm : Form
 
     protected override void OnFormClosed(FormClosedEventArgs e)
     {
-        MouseHold.Disable();
+        if (hooked)
+            MouseHold.Disable();
         Console.WriteLine($"dotnet_winforms: holds={holds} steps={steps} moves_at_held={movesAtHeld} " +
                           $"moves_elsewhere={movesElsewhere} ended_by_key={endedByKey} ended_by_focus={endedByFocus} " +
                           $"hot_key={hotKeyAtHold:0.0},{hotKeyAtEnd:0.0} cursor_counter={counterBefore},{CursorCount()}");
@@ -155,12 +168,16 @@ sealed class HoldForm : Form
         Console.WriteLine($"end: {why}; cursor back at screen ({p.X}, {p.Y}), cursor counter {CursorCount()}");
     }
 
-    // Brings the hidden pointer back to the middle once it strays into the outer quarter on any
-    // side (rules 2 and 4); the move that follows is one more step.
+    // Brings the hidden pointer back to the middle once the move being handled takes it into the
+    // outer quarter on any side (rules 2 and 4); the move that follows is one more step.
     private void KeepPointerInside()
     {
         Size size = ClientSize;
-        Point p = PointToClient(Cursor.Position);
+        // Where the move went is GetMessagePos's point, the retrieved move's own (its lParam
+        // reports the held point): Cursor.Position may already be further, at a move not yet
+        // retrieved, with which the return's move would merge: one keystroke for two movements.
+        uint at = GetMessagePos();
+        Point p = PointToClient(new Point((short)(at & 0xFFFF), (short)(at >> 16)));
         int marginX = size.Width / 4, marginY = size.Height / 4;
         if (p.X >= marginX && p.X < size.Width - marginX && p.Y >= marginY && p.Y < size.Height - marginY)
             return;
@@ -176,4 +193,6 @@ sealed class HoldForm : Form
 
     [DllImport("user32.dll")]
     private static extern int ShowCursor(bool show);
+    [DllImport("user32.dll")]
+    private static extern uint GetMessagePos();
 }

@@ -5,10 +5,10 @@
 //
 // NOTE: the library sends its keystrokes to the window of the first message the thread retrieves
 // after enable, and WPF's Dispatcher retrieves messages of its own hidden window first: the WPF
-// window would see no keystroke. MouseHold.MakeHostWindow, right after MouseHold.Enable, makes it
-// the host window. WPF's own key and mouse events tell neither the library's keystrokes from the
-// keyboard's nor anything of the moves during a hold: the window's messages do, through a hook on
-// its HwndSource.
+// window would see no keystroke. MouseHold.Enable(hwnd) names the window, so it is the host window
+// whatever the Dispatcher has queued. WPF's own key and mouse events tell neither the library's
+// keystrokes from the keyboard's nor anything of the moves during a hold: the window's messages
+// do, through a hook on its HwndSource.
 //
 // It draws no text: WPF ends the program at the first text it lays out where it finds no Windows
 // fonts (a new Wine prefix). It prints what it does, and a last line that sums the run up. Esc, or
@@ -40,6 +40,7 @@ sealed class HoldWindow : Window
     private const long KEY_PREVIOUS_DOWN = 0x40000000;
 
     private nint hwnd;
+    private bool hooked;                 // from Enable on
     private bool holding;                // between Hold and Release
     private int holds, steps, movesAtHeld, movesElsewhere, endedByKey, endedByFocus;
     private int counterBefore;
@@ -67,8 +68,9 @@ sealed class HoldWindow : Window
         hwnd = new WindowInteropHelper(this).Handle;
         HwndSource.FromHwnd(hwnd).AddHook(Hook);
         counterBefore = CursorCount();
-        if (!MouseHold.Enable() || !MouseHold.MakeHostWindow(hwnd)) {
-            Console.Error.WriteLine("enable failed");
+        hooked = MouseHold.Enable(hwnd);
+        if (!hooked) {
+            Console.Error.WriteLine($"enable failed: {NativeExports.DllName} is not beside the program, or Windows refused the hook");
             Close();
         }
     }
@@ -137,7 +139,8 @@ sealed class HoldWindow : Window
 
     protected override void OnClosed(EventArgs e)
     {
-        MouseHold.Disable();
+        if (hooked)
+            MouseHold.Disable();
         Console.WriteLine($"dotnet_wpf: holds={holds} steps={steps} moves_at_held={movesAtHeld} " +
                           $"moves_elsewhere={movesElsewhere} ended_by_key={endedByKey} ended_by_focus={endedByFocus} " +
                           $"hot_key={hotKeyAtHold:0.0},{hotKeyAtEnd:0.0} cursor_counter={counterBefore},{CursorCount()}");
@@ -168,12 +171,17 @@ sealed class HoldWindow : Window
         Console.WriteLine($"end: {why}; cursor back at screen ({p.x}, {p.y}), cursor counter {CursorCount()}");
     }
 
-    // Brings the hidden pointer back to the middle once it strays into the outer quarter on any
-    // side (rules 2 and 4); the move that follows is one more step. In pixels, as the library's.
+    // Brings the hidden pointer back to the middle once the move being handled takes it into the
+    // outer quarter on any side (rules 2 and 4); the move that follows is one more step. In
+    // pixels, as the library's.
     private void KeepPointerInside()
     {
         GetClientRect(hwnd, out RECT r);
-        GetCursorPos(out POINT p);
+        // Where the move went is GetMessagePos's point, the retrieved move's own (its lParam
+        // reports the held point): GetCursorPos may already be further, at a move not yet
+        // retrieved, with which the return's move would merge: one keystroke for two movements.
+        uint at = GetMessagePos();
+        var p = new POINT { x = (short)(at & 0xFFFF), y = (short)(at >> 16) };
         ScreenToClient(hwnd, ref p);
         int marginX = r.right / 4, marginY = r.bottom / 4;
         if (p.x >= marginX && p.x < r.right - marginX && p.y >= marginY && p.y < r.bottom - marginY)
@@ -199,6 +207,8 @@ sealed class HoldWindow : Window
     private static extern int ShowCursor(bool show);
     [DllImport("user32.dll")]
     private static extern bool GetCursorPos(out POINT p);
+    [DllImport("user32.dll")]
+    private static extern uint GetMessagePos();
     [DllImport("user32.dll")]
     private static extern bool SetCursorPos(int x, int y);
     [DllImport("user32.dll")]

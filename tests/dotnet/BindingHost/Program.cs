@@ -71,11 +71,22 @@ static class Program
 
     private static uint FloatBits(float f) => BitConverter.SingleToUInt32Bits(f);
 
+    // Whatever the call threw.
+    private static Exception? Thrown(Action action)
+    {
+        try {
+            action();
+            return null;
+        } catch (Exception e) {
+            return e;
+        }
+    }
+
     // Whatever a call on another thread threw.
     private static Exception? OnAnotherThread(Action action)
     {
         Exception? thrown = null;
-        var thread = new Thread(() => { try { action(); } catch (Exception e) { thrown = e; } });
+        var thread = new Thread(() => thrown = Thrown(action));
         thread.Start();
         thread.Join();
         return thrown;
@@ -98,6 +109,37 @@ static class Program
         if (other == 0 || host == 0)
             return 2;
         Pump();
+        seen.Clear();
+
+        // A first UI thread of its own, with two windows: Enable() names none, and the library takes
+        // the window of the first message the thread retrieves. Then neither MakeHostWindow nor
+        // Enable(window) answers success for the other window. The thread ends without Disable: the
+        // library lets go of its hook and of that window, and this thread's Enable(host) gets both.
+        var first = new Thread(() => {
+            nint taken = CreateWindowExW(0, cls.lpszClassName, "taken", 0, 0, 0, 200, 200, 0, 0, instance, 0);
+            nint asked = CreateWindowExW(0, cls.lpszClassName, "asked", 0, 0, 0, 200, 200, 0, 0, instance, 0);
+            Pump();
+            Check("enable_without_window", MouseHold.Enable(), "Enable() on a thread with two windows");
+            PostMessageW(taken, WM_APP, 0, 0);
+            Pump();
+#pragma warning disable CS0618 // MakeHostWindow's answer is what is checked
+            bool made = MouseHold.MakeHostWindow(asked);
+#pragma warning restore CS0618
+            Check("make_host_window_after_another_taken", !made, $"MakeHostWindow answered {made} for a window the library did not take");
+            Exception? thrown = Thrown(() => MouseHold.Enable(asked));
+            Check("enable_window_after_another_taken", thrown is InvalidOperationException,
+                  $"Enable(window) threw {thrown?.GetType().Name ?? "nothing"}, expected InvalidOperationException");
+            // What a success would have hidden: the keystroke of a move goes to the window taken.
+            MouseHold.Hold(HostKeyA);
+            seen.Clear();
+            PostMessageW(asked, WM_MOUSEMOVE, 0, 0x00050005);
+            Pump();
+            MouseHold.Release();
+            Check("keystroke_to_the_window_taken", seen.Count == 3 && seen[0].Window == taken && seen[0].Message == WM_KEYDOWN,
+                  $"the windows got {Show(seen, taken)}, expected the keystroke pair to the window taken (\"host\" here)");
+        });
+        first.Start();
+        first.Join();
         seen.Clear();
 
         // MakeHostWindow takes its own message alone: what was queued before it, for either window,
@@ -146,10 +188,12 @@ static class Program
                   $"{seen.Count > 0 && MouseHold.IsLibraryKeyDown(seen[0].LParam)} and {seen.Count > 1 && MouseHold.IsLibraryKeyUp(seen[1].LParam)}");
 
             // Calls from another thread are refused while this one holds the hook.
+#pragma warning disable CS0618 // MakeHostWindow is obsolete, and still checked
             Check("thread_check", OnAnotherThread(() => MouseHold.Release()) is InvalidOperationException &&
                   OnAnotherThread(() => MouseHold.MakeHostWindow(host)) is InvalidOperationException &&
                   OnAnotherThread(() => _ = MouseHold.IsHotKeyPressed) is InvalidOperationException,
                   "Release, MakeHostWindow and IsHotKeyPressed on another thread throw InvalidOperationException");
+#pragma warning restore CS0618
 
             // A key-up of another key with the hot key down: no keystroke, still exactly 1.0f.
             SetKey(VK_A, true);
@@ -184,6 +228,12 @@ static class Program
             Check("hold_scope_shows_again", CursorCount() == counter, $"display counter {CursorCount()}, expected {counter}");
         }
 
+        // Another window, once the library has its host window: refused, and no hook left in place
+        // (the next check sees none).
+        Exception? refused = Thrown(() => MouseHold.Enable(other));
+        Check("enable_another_window_refused", refused is InvalidOperationException,
+              $"Enable(other) threw {refused?.GetType().Name ?? "nothing"}, expected InvalidOperationException");
+
         // The hook gone with its scope: a move during a hold is no keystroke, and another thread
         // may hook its own.
         using (MouseHold.Start(HostKeyA)) {
@@ -195,6 +245,10 @@ static class Program
         }
         Check("hook_free_for_another_thread", OnAnotherThread(() => { if (MouseHold.Enable()) MouseHold.Disable(); }) is null,
               "Enable and Disable on another thread once the hook is gone");
+        // The host window named again: the library has kept it.
+        bool again = MouseHold.Enable(host);
+        MouseHold.Disable();
+        Check("enable_same_window_again", again, $"Enable(host) after Disable answered {again}");
 
         DestroyWindow(host);
         DestroyWindow(other);

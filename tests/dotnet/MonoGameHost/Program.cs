@@ -61,7 +61,7 @@ sealed class HoldGame : Game
         frameworkProcedure = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, Marshal.GetFunctionPointerForDelegate(procedure));
         counterBefore = CursorCount();
         // On the game's thread, the one that pumps SDL's events, and its window made the host window.
-        if (hwnd == 0 || !MouseHold.Enable() || !MouseHold.MakeHostWindow(hwnd)) {
+        if (hwnd == 0 || !MouseHold.Enable(hwnd)) {
             Console.Error.WriteLine($"enable failed (window 0x{hwnd:X})");
             Exit();
         }

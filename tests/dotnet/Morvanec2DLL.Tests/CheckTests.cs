@@ -31,7 +31,10 @@ public class CheckTests
     [Fact]
     public void NoWindowIsRefused()
     {
+        Assert.Equal("hostWindow", Assert.Throws<ArgumentException>(() => MouseHold.Enable(0)).ParamName);
+#pragma warning disable CS0618 // MakeHostWindow is obsolete, and still checked
         Assert.Equal("window", Assert.Throws<ArgumentException>(() => MouseHold.MakeHostWindow(0)).ParamName);
+#pragma warning restore CS0618
     }
 
     // Real lParams of the A key (scan code 0x1E) and the library's, with what each test must say.
@@ -61,21 +64,35 @@ public class CheckTests
 
     // Each call that must come from the thread that called Enable.
     public static TheoryData<string> Calls() => new() {
-        "Enable", "Disable", "Hold", "Start", "Release", "IsHotKeyPressed", "MakeHostWindow",
+        "Enable", "EnableWithWindow", "Disable", "Hold", "Start", "Release", "IsHotKeyPressed", "MakeHostWindow",
     };
 
     private static void Call(string name)
     {
         switch (name) {
         case "Enable": MouseHold.Enable(); break;
+        case "EnableWithWindow": MouseHold.Enable(1); break;
         case "Disable": MouseHold.Disable(); break;
         case "Hold": MouseHold.Hold(97); break;
         case "Start": MouseHold.Start(97); break;
         case "Release": MouseHold.Release(); break;
         case "IsHotKeyPressed": _ = MouseHold.IsHotKeyPressed; break;
+#pragma warning disable CS0618 // MakeHostWindow is obsolete, and still checked
         case "MakeHostWindow": MouseHold.MakeHostWindow(1); break;
+#pragma warning restore CS0618
         default: throw new ArgumentException(name);
         }
+    }
+
+    // What a call past the thread check meets here, where neither the DLL nor USER32 is: Enable()
+    // answers false for the DLL that does not load, the others throw DllNotFoundException at their
+    // first call into either.
+    private static void PastTheCheck(string call, Exception? thrown)
+    {
+        if (call == "Enable")
+            Assert.Null(thrown);
+        else
+            Assert.IsType<DllNotFoundException>(thrown);
     }
 
     [Theory]
@@ -85,8 +102,8 @@ public class CheckTests
         Assert.True(HookThread.Claim());
         try {
             Assert.IsType<InvalidOperationException>(OnAnotherThread(() => Call(call)));
-            // From the thread that holds the hook it gets past the check, to the DLL.
-            Assert.IsType<DllNotFoundException>(Record.Exception(() => Call(call)));
+            // From the thread that holds the hook it gets past the check.
+            PastTheCheck(call, Record.Exception(() => Call(call)));
         } finally {
             HookThread.Leave();
         }
@@ -96,14 +113,33 @@ public class CheckTests
     [MemberData(nameof(Calls))]
     public void WithNoHookAnyThreadGetsPastTheCheck(string call)
     {
-        Assert.IsType<DllNotFoundException>(OnAnotherThread(() => Call(call)));
+        PastTheCheck(call, OnAnotherThread(() => Call(call)));
     }
 
-    [Fact]
-    public void EnableThatFailsLeavesTheHookToNoThread()
+    [Theory]
+    [InlineData("Enable")]
+    [InlineData("EnableWithWindow")]
+    public void EnableThatFailsLeavesTheHookToNoThread(string call)
     {
-        Assert.Throws<DllNotFoundException>(() => MouseHold.Enable());
+        PastTheCheck(call, Record.Exception(() => Call(call)));
         Assert.Null(OnAnotherThread(() => { Assert.True(HookThread.Claim()); HookThread.Leave(); }));
+    }
+
+    // The DLL missing (here it is nowhere): Enable answers false, as its documentation says, and
+    // its documentation names no DllNotFoundException for it; both overloads name the exception
+    // for a host window already taken.
+    [Fact]
+    public void EnableWithoutTheDllAnswersFalseAsDocumented()
+    {
+        Assert.False(MouseHold.Enable());
+        var docs = System.Xml.Linq.XDocument.Load(System.IO.Path.Combine(AppContext.BaseDirectory, "Morvanec2DLL.xml"));
+        foreach (string member in new[] { "M:Morvanec2DLL.MouseHold.Enable", "M:Morvanec2DLL.MouseHold.Enable(System.IntPtr)" }) {
+            var doc = System.Linq.Enumerable.Single(docs.Descendants("member"), m => (string?)m.Attribute("name") == member);
+            var named = System.Linq.Enumerable.ToArray(System.Linq.Enumerable.Select(doc.Elements("exception"), e => (string?)e.Attribute("cref")));
+            Assert.DoesNotContain("T:" + typeof(DllNotFoundException).FullName, named);
+            Assert.Contains("T:" + typeof(InvalidOperationException).FullName, named);
+            Assert.Contains(NativeExports.DllName + " does not load", (string?)doc.Element("returns") ?? "");
+        }
     }
 
     [Fact]
