@@ -2,6 +2,7 @@
 # this source's files (SOURCE_DIR) in a folder of the script's own and must be the same bytes
 # (VERIFIED); the x64 one with a byte of its program changed, packed again as the release packs
 # (cmake/release/zip.cmake), must fail, naming the program.
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/release/run.cmake)
 string(REPLACE "," ";" ZIPS "${ZIPS}")
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -29,12 +30,7 @@ list(GET ZIPS 0 zip)
 get_filename_component(name ${zip} NAME_WLE)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${WORK_DIR})
 set(program ${WORK_DIR}/${name}/Morvanec2DLLx64-selftest.exe)
-file(READ ${program} byte OFFSET 1200 LIMIT 1 HEX)
-set(new "\\101")  # "A"
-if(byte STREQUAL "41")
-  set(new "\\102")
-endif()
-execute_process(COMMAND printf ${new} COMMAND dd of=${program} bs=1 seek=1200 conv=notrunc status=none)
+change_one_byte(${program})
 file(STRINGS ${WORK_DIR}/${name}/SOURCE.txt date REGEX "^source date: ")
 string(REGEX MATCH "[0-9]+" epoch "${date}")
 execute_process(COMMAND ${CMAKE_COMMAND} -DSTAGED=${WORK_DIR}/${name} -DZIP=${WORK_DIR}/changed/${name}.zip -DEPOCH=${epoch}

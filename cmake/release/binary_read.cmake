@@ -5,6 +5,7 @@
 #   morvanec_pe_directory(RVA SIZE PE INDEX), morvanec_pe_offset(OUT PE RVA)
 #   morvanec_pe_codeview(PE)       the PDB the image names: PE_pdb_guid, PE_pdb_age, PE_pdb_name
 #   morvanec_pe_debug_entry(OUT PE TYPE)  where the image's debug data of a type is
+#   morvanec_pe_cet_compatible(OUT PE)  1 when the image is marked CET shadow-stack compatible
 #   morvanec_zip_read(ZIP FILE)    FILE's dump and entries, as variables ZIP_* in the caller
 #   morvanec_le(OUT DUMP OFFSET COUNT), morvanec_le_fields(DUMP BASE [NAME OFFSET COUNT]...),
 #   morvanec_text(OUT DUMP OFFSET COUNT),
@@ -250,4 +251,16 @@ function(morvanec_pe_debug_entry out pe type)
       return()
     endif()
   endforeach()
+endfunction()
+
+# 1 in OUT when the image's extended DLL characteristics (debug data of type 20) carry
+# CET_COMPAT (bit 0 of their first four bytes), else 0.
+function(morvanec_pe_cet_compatible out pe)
+  set(cet 0)
+  morvanec_pe_debug_entry(extended ${pe} 20)
+  if(NOT extended STREQUAL "")
+    morvanec_le(flags ${pe}_hex ${extended} 4)
+    math(EXPR cet "${flags} & 1")
+  endif()
+  set(${out} ${cet} PARENT_SCOPE)
 endfunction()

@@ -62,16 +62,6 @@ static DWORD WINAPI LoopThreadRun(LPVOID param)
     return 0;
 }
 
-/* Runs a thread to its end; whether it started and ended within 10 s. */
-static BOOL RunThread(LPTHREAD_START_ROUTINE run, void *param)
-{
-    HANDLE thread = CreateThread(NULL, 0, run, param, 0, NULL);
-    BOOL ended = thread && WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
-    if (thread)
-        CloseHandle(thread);
-    return CheckTrue(ended, "a second thread runs to its end");
-}
-
 void EnableDisable(void)
 {
     TestWindow *a = &host.a;

@@ -145,6 +145,15 @@ void PumpFor(DWORD ms)
     PumpUntil(NULL, ms);
 }
 
+BOOL RunThread(LPTHREAD_START_ROUTINE run, void *param)
+{
+    HANDLE thread = CreateThread(NULL, 0, run, param, 0, NULL);
+    BOOL ended = thread && WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+    if (thread)
+        CloseHandle(thread);
+    return CheckTrue(ended, "a second thread runs to its end");
+}
+
 BOOL LoadLib(void)
 {
     return !Morvanec2DLLLoad(&host.lib, &host.module);

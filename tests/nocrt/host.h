@@ -94,6 +94,9 @@ void Pump(void);
 void PumpFor(DWORD ms);
 BOOL PumpUntil(BOOL (*done)(void), DWORD ms);
 
+/* Runs a second thread to its end; whether it started and ended within 10 s (a check). */
+BOOL RunThread(LPTHREAD_START_ROUTINE run, void *param);
+
 /* enable, then let the hook capture window A, its log cleared. */
 BOOL EnableOnA(void);
 /* Moves the cursor to client (x, y) of A and starts a hold on key, A's log cleared. */

@@ -37,16 +37,6 @@ static DWORD WINAPI EndedThreadRun(LPVOID param)
     return 0;
 }
 
-/* Runs a thread to its end; whether it started and ended within 10 s. */
-static BOOL RunToEnd(EndedThread *t)
-{
-    HANDLE thread = CreateThread(NULL, 0, EndedThreadRun, t, 0, NULL);
-    BOOL ended = thread && WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
-    if (thread)
-        CloseHandle(thread);
-    return CheckTrue(ended, "the thread runs to its end");
-}
-
 void ThreadEnded(void)
 {
     TestWindow *a = &host.a;
@@ -74,7 +64,7 @@ void ThreadEnded(void)
             if (!CheckTrue(LoadLib(), "the library loads again"))
                 return;
         }
-        if (!RunToEnd(&t))
+        if (!RunThread(EndedThreadRun, &t))
             return;
         CheckDouble(t.enabled, 1.0, "enable on that thread");
         if (!EnableOnA())
@@ -100,7 +90,7 @@ void ThreadEnded(void)
             return;
         if (!HoldAt(10, 10, 'a'))
             return;
-        if (!RunToEnd(&t))
+        if (!RunThread(EndedThreadRun, &t))
             return;
         CheckDouble(t.enabled, 1.0, "enable there, with this thread's hook in place");
         CheckRows(t.seen, t.count, untouched, "its window's move during the hold: untouched, no keystroke");

@@ -285,12 +285,7 @@ foreach(entry IN LISTS DLLS)
 
   # CET shadow-stack compatibility, for x64 images.
   if(x64)
-    morvanec_pe_debug_entry(ex pe 20)
-    set(cet 0)
-    if(NOT ex STREQUAL "")
-      morvanec_le(ex_flags pe_hex ${ex} 2)
-      math(EXPR cet "${ex_flags} & 1")
-    endif()
+    morvanec_pe_cet_compatible(cet pe)
     if(cet EQUAL 0)
       fail(BA2025 "the ExtendedDllCharacteristics debug entry is missing or without CET_COMPAT")
     endif()

@@ -116,12 +116,7 @@ function(expect_guide_of_package dir name files)
   # What it says of the DLL against the DLL's headers.
   morvanec_pe_read(pe ${dir}/bin/Morvanec2DLLx64.dll)
   morvanec_pe_codeview(pe)
-  morvanec_pe_debug_entry(extended pe 20)
-  set(cet 0)
-  if(NOT extended STREQUAL "")
-    morvanec_le(flags pe_hex ${extended} 4)
-    math(EXPR cet "${flags} & 1")
-  endif()
+  morvanec_pe_cet_compatible(cet pe)
   # DYNAMIC_BASE and HIGH_ENTROPY_VA (0x40, 0x20); NX_COMPAT (0x100); GUARD_CF (0x4000).
   math(EXPR aslr "(${pe_dll_characteristics} >> 5) & (${pe_dll_characteristics} >> 6) & 1")
   math(EXPR nx "(${pe_dll_characteristics} >> 8) & 1")
