@@ -214,6 +214,18 @@ static const IMAGE_DEBUG_DIRECTORY *DebugEntry(HMODULE m, DWORD type)
     return NULL;
 }
 
+#if defined(__x86_64__)
+/* The extended DLL characteristics' debug entry marks the image compatible with CET shadow stacks
+   (IMAGE_DEBUG_TYPE_EX_DLLCHARACTERISTICS and IMAGE_DLLCHARACTERISTICS_EX_CET_COMPAT by value:
+   mingw-w64's winnt.h lacks them). */
+static BOOL HasCetCompat(HMODULE m)
+{
+    const IMAGE_DEBUG_DIRECTORY *e = DebugEntry(m, 20);
+    return e && e->AddressOfRawData && e->SizeOfData >= sizeof(DWORD) &&
+           (*(const DWORD *)AtRva(m, e->AddressOfRawData) & 0x1);
+}
+#endif
+
 /* A CodeView record that names the PDB by file name alone: no folder of the build machine. */
 static BOOL NamesPdbByFileName(HMODULE m)
 {
@@ -312,7 +324,58 @@ static BOOL HoldsWide(const BYTE *data, DWORD size, const WCHAR *text)
     return FALSE;
 }
 
-/* The version resource: the file version in its fixed part, and the file's name among its strings. */
+/* A version resource is a tree of blocks, each a length, its value's length, its type (1: text,
+   whose value length counts WCHARs; 0: bytes), a UTF-16 key, its value and its children, each
+   part on a 32-bit boundary of the resource. */
+static const BYTE *Aligned(const BYTE *resource, const BYTE *p)
+{
+    return resource + ((p - resource + 3) & ~3);
+}
+
+static const BYTE *BlockValue(const BYTE *resource, const BYTE *block)
+{
+    const WCHAR *key = (const WCHAR *)(block + 6);
+    return Aligned(resource, (const BYTE *)(key + lstrlenW(key) + 1));
+}
+
+/* The child of a block with a key (ASCII, any case), null for none. */
+static const BYTE *BlockChild(const BYTE *resource, const BYTE *block, const char *key)
+{
+    const WORD *head = (const WORD *)block;
+    const BYTE *end = block + head[0];
+    const BYTE *child = Aligned(resource, BlockValue(resource, block) + head[1] * (head[2] == 1 ? 2 : 1));
+    while (child + 6 < end && *(const WORD *)child) {
+        const WCHAR *k = (const WCHAR *)(child + 6);
+        int i;
+        for (i = 0; key[i] && (k[i] | 0x20) == (WCHAR)(key[i] | 0x20); i++)
+            ;
+        if (!key[i] && !k[i])
+            return child;
+        child = Aligned(resource, child + *(const WORD *)child);
+    }
+    return NULL;
+}
+
+/* A string of the US English, Unicode string table, as ASCII into buf ('?' for any other
+   character); null when the resource has none of that name. */
+static const char *VersionString(const BYTE *resource, const char *name, char *buf, int size)
+{
+    const BYTE *table = BlockChild(resource, resource, "StringFileInfo");
+    const BYTE *value = table ? BlockChild(resource, table, "040904B0") : NULL;
+    const BYTE *string = value ? BlockChild(resource, value, name) : NULL;
+    const WCHAR *text;
+    int i;
+    if (!string)
+        return NULL;
+    text = ((const WORD *)string)[1] ? (const WCHAR *)BlockValue(resource, string) : L"";
+    for (i = 0; i < size - 1 && text[i]; i++)
+        buf[i] = text[i] < 0x80 ? (char)text[i] : '?';
+    buf[i] = 0;
+    return buf;
+}
+
+/* The version resource: the file version in its fixed part, and the strings Windows' file
+   properties show: the file's names, its version, a description and a copyright. */
 static void CheckVersionResource(HMODULE m)
 {
     HRSRC found = FindResourceA(m, MAKEINTRESOURCEA(VS_VERSION_INFO), (LPCSTR)RT_VERSION);
@@ -328,6 +391,27 @@ static void CheckVersionResource(HMODULE m)
     if (CheckTrue(fixed != NULL, "the version resource has its fixed part"))
         CheckString(VersionText(fixed), MORVANEC_VERSION, "the file version");
     CheckTrue(HoldsWide(data, size, L"Morvanec2DLLx64.dll"), "the version resource names Morvanec2DLLx64.dll");
+    {
+        static const struct {
+            const char *name, *value; /* null: any text but none */
+        } strings[] = {
+            {"OriginalFilename", "Morvanec2DLLx64.dll"},
+            {"InternalName", "Morvanec2DLLx64"},
+            {"FileVersion", MORVANEC_VERSION},
+            {"ProductVersion", MORVANEC_VERSION},
+            {"FileDescription", NULL},
+            {"LegalCopyright", NULL},
+        };
+        char text[160];
+        const char *got;
+        for (i = 0; i < sizeof strings / sizeof strings[0]; i++) {
+            got = VersionString(data, strings[i].name, text, sizeof text);
+            if (strings[i].value)
+                CheckString(got, strings[i].value, "the version string %s", strings[i].name);
+            else
+                CheckTrue(got && got[0], "the version string %s is there, not empty", strings[i].name);
+        }
+    }
 }
 
 void ImageHeaders(void)
@@ -372,6 +456,10 @@ void ImageHeaders(void)
                   Directory(m, IMAGE_DIRECTORY_ENTRY_EXCEPTION)->Size,
               "unwind data: an exception directory (.pdata)");
     CheckTrue(HasCfg(m) == msvcStyle, "Control Flow Guard %s", msvcStyle ? "present" : "absent");
+#if defined(__x86_64__)
+    /* CET shadow stacks are x64's alone. */
+    CheckTrue(HasCetCompat(m) == msvcStyle, "CET shadow-stack compatibility %s", msvcStyle ? "marked" : "not marked");
+#endif
     CheckTrue(NamesPdbByFileName(m) == msvcStyle, "a PDB named by file name alone %s", msvcStyle ? "present" : "absent");
     if (!msvcStyle)
         return;

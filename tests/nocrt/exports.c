@@ -45,18 +45,31 @@ void ExportTable(void)
               "no ordinal 0 or 7");
 }
 
-/* The parameters every export ignores, as junk a host might pass. */
+/* The parameters every export ignores, as junk a host might pass: a window handle among them, the
+   host window's, which a library that took its first parameter for a window would act on. */
 static const struct {
     intptr_t first;
+    BOOL hostWindowFirst; /* the first is the host window's handle, known at run time */
     double second;
     intptr_t third, fourth;
     const char *name;
 } junk[] = {
-    {0, 0.0, 0, 0, "zeros"},
-    {-1, 97.0, INTPTR_MAX, INTPTR_MIN, "-1, 97.0, INTPTR_MAX, INTPTR_MIN"},
-    {0x7FFE0000, -1e308, 0x1234, 42, "0x7FFE0000, -1e308, 0x1234, 42"},
-    {-2, __builtin_nan(""), 1, -1, "-2, NaN, 1, -1"},
+    {0, FALSE, 0.0, 0, 0, "zeros"},
+    {-1, FALSE, 97.0, INTPTR_MAX, INTPTR_MIN, "-1, 97.0, INTPTR_MAX, INTPTR_MIN"},
+    {0x7FFE0000, FALSE, -1e308, 0x1234, 42, "0x7FFE0000, -1e308, 0x1234, 42"},
+    {-2, FALSE, __builtin_nan(""), 1, -1, "-2, NaN, 1, -1"},
+    {0, TRUE, __builtin_nan(""), 1, -1, "the host window, NaN, 1, -1"},
 };
+
+/* The hot-key flag back to 0, as a host's hold ends: a key-up that finds the hot key up. */
+static void HotKeyLetGo(double key, BYTE vk, BYTE scan)
+{
+    Row up = REAL_KEYUP(vk, scan);
+    Hold(key);
+    Post(&host.a, &up);
+    Pump();
+    Release();
+}
 
 void CallingShape(void)
 {
@@ -86,15 +99,18 @@ void CallingShape(void)
     CheckDouble(byOrdinal[6](0, 0.0, 0, 0), 0.0, "releaseMouse (ordinal 6) returns the double 0.0");
     CheckDouble(byOrdinal[1](0, 0.0, 0, 0), 0.0, "disable (ordinal 1) returns the double 0.0");
 
-    /* By name, with junk in every ignored parameter. */
+    /* By name, with junk in every ignored parameter, from the flag at 0. */
     CheckDouble(Enable(), 1.0, "enable");
+    HotKeyLetGo('x', 'X', 0x2D);
     for (i = 0; i < (int)(sizeof junk / sizeof junk[0]); i++) {
         Morvanec2DLLExports *lib = &host.lib;
-        intptr_t p1 = junk[i].first, p3 = junk[i].third, p4 = junk[i].fourth;
+        intptr_t p1 = junk[i].hostWindowFirst ? (intptr_t)host.a.hwnd : junk[i].first, p3 = junk[i].third,
+                 p4 = junk[i].fourth;
         double p2 = junk[i].second;
         Context("junk %s", junk[i].name);
         CheckDouble(lib->init(p1, p2, p3, p4), 0.0, "init");
         CheckDouble(lib->enable(p1, p2, p3, p4), 1.0, "enable");
+        CheckFloat(lib->isHotKeyPressed(p1, p2, p3, p4), 0.0f, "isHotKeyPressed before the hold");
         SetCursorPos(500, 400);
         /* Only the second parameter of holdMouse counts. */
         CheckDouble(lib->holdMouse(p1, 'c', p3, p4), 0.0, "holdMouse");
@@ -102,14 +118,8 @@ void CallingShape(void)
         CheckFloat(lib->isHotKeyPressed(p1, p2, p3, p4), 1.0f, "isHotKeyPressed during the hold");
         CheckDouble(lib->releaseMouse(p1, p2, p3, p4), 0.0, "releaseMouse");
         CheckInt(CursorCount(), host.counterAtStart, "display counter after holdMouse and releaseMouse");
-        /* The flag back to 0 for the next round: a key-up with the hot key up. */
-        Hold('c');
-        {
-            Row up = REAL_KEYUP('C', 0x2E);
-            Post(&host.a, &up);
-            Pump();
-        }
-        Release();
+        /* The flag back to 0 for the next round. */
+        HotKeyLetGo('c', 'C', 0x2E);
         CheckFloat(lib->isHotKeyPressed(p1, p2, p3, p4), 0.0f, "isHotKeyPressed after the hot key's key-up");
         CheckDouble(lib->disable(p1, p2, p3, p4), 0.0, "disable");
         CheckDouble(Enable(), 1.0, "enable again");

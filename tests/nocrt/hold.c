@@ -13,6 +13,7 @@ void CursorCounter(void)
     /* Without the hook, and before any window is captured, a hold is the cursor alone, its point
        in screen coordinates. */
     SetCursorPos(321, 234);
+    CheckFloat(HotKeyPressed(), 0.0f, "isHotKeyPressed before any hold");
     CheckDouble(Hold('a'), 0.0, "holdMouse with no hook");
     CheckInt(CursorCount(), start - 1, "display counter after holdMouse");
     CheckFloat(HotKeyPressed(), 1.0f, "isHotKeyPressed after holdMouse");
@@ -24,6 +25,7 @@ void CursorCounter(void)
     p = CursorPos();
     CheckTrue(p.x == 321 && p.y == 234, "the cursor is back at screen (321, 234): it is at (%ld, %ld)", p.x, p.y);
     CheckInt(CursorCount(), start, "display counter after releaseMouse");
+    CheckFloat(HotKeyPressed(), 1.0f, "isHotKeyPressed after releaseMouse: as the hold left it");
 
     /* Each hold hides once, each release shows once; the second hold's point is the one kept. */
     if (!EnableOnA() || !HoldAt(10, 10, 'a'))
@@ -164,7 +166,9 @@ typedef struct Reentry {
     Row received[10]; /* what A receives for them */
     float pressed;  /* isHotKeyPressed afterwards */
     int counterShift; /* display counter afterwards, relative to before the first hold */
-    Row nextMove[4]; /* what A receives for one more move, to (1, 1), once the pair is out */
+    Row nextMove[4]; /* what A receives for one more move, to (1, 1), once the pair is out, or for next */
+    BOOL moveFirst; /* a move of the hold posted and retrieved before the case's own, a pair already out */
+    Row next[4];    /* posted once the pair is out instead of that one move (an empty list: the move) */
 } Reentry;
 
 static const Reentry reentries[] = {
@@ -189,11 +193,19 @@ static const Reentry reentries[] = {
     {"releases the hold in the key-down", RELEASES, WM_KEYDOWN, 0, {0, 0}, {MOVE(300, 40), MOVE(301, 41)},
      {KEYSTROKE('A'), MOVE(100, 200), MOVE(301, 41)}, 1.0f, 0, {MOVE(1, 1)}},
     /* A key-up that finds the hot key up: the flag reads 0 already inside the pair that announces
-       it, so a host that ends the hold on WM_KEYDOWN or WM_KEYUP ends it inside the pair. */
+       it, so a host that ends the hold on WM_KEYDOWN or WM_KEYUP ends it inside the pair, as
+       cleanly as from its own key-up handler: afterwards moves keep their point and key-ups bring
+       nothing. */
     {"ends the hold in the release pair's key-down", ENDS_IF_UP, WM_KEYDOWN, 0, {0, 0}, {REAL_KEYUP('A', 0x1E)},
      {KEYSTROKE('A'), REAL_KEYUP('A', 0x1E)}, 0.0f, 0, {MOVE(1, 1)}},
     {"ends the hold in the release pair's key-up", ENDS_IF_UP, WM_KEYUP, 0, {0, 0}, {REAL_KEYUP('A', 0x1E)},
      {KEYSTROKE('A'), REAL_KEYUP('A', 0x1E)}, 0.0f, 0, {MOVE(1, 1)}},
+    {"ends the hold in the key-down of a later release pair", ENDS_IF_UP, WM_KEYDOWN, 0, {0, 0},
+     {REAL_KEYUP('A', 0x1E)}, {KEYSTROKE('A'), REAL_KEYUP('A', 0x1E)}, 0.0f, 0,
+     {MOVE(1, 1), REAL_KEYUP('A', 0x1E), MOVE(2, 3)}, TRUE, {MOVE(1, 1), REAL_KEYUP('A', 0x1E), MOVE(2, 3)}},
+    {"ends the hold in the key-up of a later release pair", ENDS_IF_UP, WM_KEYUP, 0, {0, 0},
+     {REAL_KEYUP('A', 0x1E)}, {KEYSTROKE('A'), REAL_KEYUP('A', 0x1E)}, 0.0f, 0,
+     {MOVE(1, 1), REAL_KEYUP('A', 0x1E), MOVE(2, 3)}, TRUE, {MOVE(1, 1), REAL_KEYUP('A', 0x1E), MOVE(2, 3)}},
 };
 
 static const Reentry *reentry;
@@ -237,6 +249,10 @@ void Reentries(void)
         if (!EnableOnA() || !HoldAt(100, 200, 'a'))
             return;
         held = ClientToScreenPt(a, 100, 200);
+        if (r->moveFirst) {
+            PostMove(a, 300, 40);
+            Pump();
+        }
         /* The hidden pointer went elsewhere meanwhile. */
         SetCursorPos(400, 300);
         Pump();
@@ -258,9 +274,14 @@ void Reentries(void)
                       held.x, held.y, now.x, now.y);
         }
         ClearLog(a);
-        PostMove(a, 1, 1);
+        if (r->next[0].message)
+            for (j = 0; r->next[j].message; j++)
+                Post(a, &r->next[j]);
+        else
+            PostMove(a, 1, 1);
         Pump();
-        CheckLog(a, r->nextMove, "received for the next move");
+        CheckLog(a, r->nextMove, "received for what came next");
+        CheckInt(CursorCount(), host.counterAtStart + r->counterShift, "display counter after that");
 
         /* The next case starts from no hold, no hook and the counter as it was. */
         Release();

@@ -98,6 +98,7 @@ void EnableDisable(void)
     Pump();
     CheckInt(a->count, 0, "messages A received for another thread's input");
     CheckFloat(HotKeyPressed(), 1.0f, "isHotKeyPressed after another thread's key-up of the hot key");
+    CheckInt(CursorCount(), host.counterAtStart - 1, "display counter once the other thread has ended: still hidden");
     PostMove(a, 300, 40);
     Pump();
     CheckLog(a, held, "a move once the other thread has ended: still one pair, then the held point");
@@ -139,6 +140,7 @@ void Capture(void)
     static const Row keystrokeB[] = {KEYSTROKE('B'), {0}};
     static const Row heldAtB00[] = {MOVE(0, 0), {0}};
     static const Row heldAtB12[] = {MOVE(1, 2), {0}};
+    static const Row heldAtA1020[] = {MOVE(10, 20), {0}};
     Row marker = {MARKER, 0, 0};
 
     if (!CheckDouble(Enable(), 1.0, "enable"))
@@ -175,6 +177,24 @@ void Capture(void)
     Pump();
     CheckLog(b, keystrokeB, "after disable, enable and a message for A: the keystrokes still go to B");
     CheckLog(a, heldAtB12, "A's move reports the point held in B's client area");
+    Release();
+
+    /* A host that needs another host window unloads the library and loads it again: it starts
+       from nothing, and the window of the next message retrieved, A's, becomes the host window. */
+    FreeLib();
+    if (!CheckTrue(LoadLib(), "the library loads again") || !CheckDouble(Enable(), 1.0, "enable after the reload"))
+        return;
+    Post(a, &marker);
+    Post(b, &marker);
+    Pump();
+    if (!HoldOver(a, 10, 20, 'a'))
+        return;
+    ClearLog(a);
+    ClearLog(b);
+    PostMove(b, 0, 0);
+    Pump();
+    CheckLog(a, keystrokeA, "loaded again, A's message first: the keystrokes go to A");
+    CheckLog(b, heldAtA1020, "B's move reports the point held in A's client area");
     Release();
 }
 
