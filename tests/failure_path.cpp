@@ -1,6 +1,6 @@
 // Built only for the failure-path check (failure_path.cmake), never part of the suite: a test that
 // fails on purpose in the middle of a hold, with all that a test sets up in place, followed in the
-// same process by a test that finds the thread as it was and by tests of the suite.
+// same process by a test that finds the thread as it was and by a hold through the suite's fixture.
 #include "host.h"
 #include "hostkit/window.h"
 
@@ -51,4 +51,22 @@ TEST(FailurePath, TheNextTestFindsTheThreadAsItWas)
     w.Post(kMarker, 0, 0);
     Pump();
     EXPECT_EQ(ownHookCalls, calls) << "the failed test's hook is still installed";
+}
+
+// The suite's fixture after the failure: a library loaded afresh hooks this thread, captures its
+// window and holds, as on a thread where nothing failed.
+using FailurePathNext = HostTest;
+
+TEST_F(FailurePathNext, AHoldThroughTheFixture)
+{
+    EnableOnA();
+    HoldAt(100, 200, 'a');
+    a->log.clear();
+    a->PostMove(300, 40);
+    Pump();
+    EXPECT_TRUE(SameSequence(a->log, {Keystroke('A'), PostedMove(100, 200)}));
+    EXPECT_EQ(CursorCount(), counterAtStart - 1);
+    EXPECT_EQ(lib.Release(), 0.0);
+    EXPECT_EQ(CursorPos(), a->ClientToScreenPt(100, 200));
+    EXPECT_EQ(CursorCount(), counterAtStart);
 }
