@@ -461,8 +461,15 @@ void ImageHeaders(void)
     CheckTrue(HasCetCompat(m) == msvcStyle, "CET shadow-stack compatibility %s", msvcStyle ? "marked" : "not marked");
 #endif
     CheckTrue(NamesPdbByFileName(m) == msvcStyle, "a PDB named by file name alone %s", msvcStyle ? "present" : "absent");
-    if (!msvcStyle)
+    if (!msvcStyle) {
+        /* GNU ld's DLL is built without stack protection and without the guard: neither a cookie
+           the loader made nor routines in both guard slots. */
+        const ULONG64 cookie = StackCookie(m);
+        CheckTrue(!cookie || cookie == 0x00002B992DDFA232ull, "no stack cookie the loader made");
+        CheckTrue(!GuardSlotRoutine(m, GUARD_CF_CHECK_FUNCTION_POINTER) || !GuardSlotRoutine(m, GUARD_CF_DISPATCH_FUNCTION_POINTER),
+                  "no guard check and dispatch slots holding routines");
         return;
+    }
 
     /* The stack cookie is in the load configuration, where the loader finds it: it replaced the
        default that the DLL starts it with. */
