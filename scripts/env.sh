@@ -197,9 +197,9 @@ build_all() {
 }
 
 # Builds what the tests that the given passes (8, 10, arm64) run with the given CTest selection
-# (-R, -E, -L, -LE, -I, --rerun-failed) need, under $BUILD (configure_tests): the test programs
-# (target test_programs), always, as listing the tests needs them (GoogleTest's tests are found
-# by running their program); then what the groups of the x64 passes' selected tests need
+# (-R, -E, -L, -LE, -I, --rerun-failed) need, under $BUILD (configure_tests): for an x64 pass the
+# test programs (target test_programs) first, as listing the tests needs them (GoogleTest's tests
+# are found by running their program), then what the groups of its selected tests need
 # (build_for_groups); for the ARM64 pass, the ARM64 build, and build_for_arm64_tests does the rest
 # once that pass's runtime hosts are built.
 #   build_for_tests PASS... -- [CTEST SELECTION]
@@ -208,10 +208,11 @@ build_for_tests() {
     while [ "$1" != -- ]; do passes+=("$1"); shift; done
     shift
     configure_tests
-    cmake --build "$BUILD" -j "$(nproc)" --target test_programs
     if [[ " ${passes[*]} " == *" 8 "* ]]; then
+        cmake --build "$BUILD" -j "$(nproc)" --target test_programs
         build_for_groups $(selected_groups "$BUILD" "$@")
     elif [[ " ${passes[*]} " == *" 10 "* ]]; then
+        cmake --build "$BUILD" -j "$(nproc)" --target test_programs
         build_for_groups $(selected_groups "$BUILD" -LE "$WINE10_LEAVES_OUT" "$@")
     fi
     if [[ " ${passes[*]} " == *" arm64 "* ]]; then
