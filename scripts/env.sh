@@ -51,7 +51,7 @@ no_arguments() {
 #   msvc     LLVM 16, for the MSVC-ABI DLL (cmake/toolchains/llvm16.cmake checks its tools)
 #   tests    GoogleTest, debootstrap (the Debian 13 root of the Wine 10 pass), npm (the Windows
 #            Node.js of the scripting-host test), osslsigncode and openssl (the signing test),
-#            xrandr (the monitor tests)
+#            xrandr (the monitor tests), jq (the groups of the tests a run selects)
 #   release  zip (the release zip's packing), osslsigncode (a signed DLL's signature taken off)
 #   runtime  what the ARM64 C runtime's build takes besides LLVM 16 (need_arm64_runtime)
 #   languages  Go and Rust (Debian's rustc, with Rust's standard library for Windows x64): the Go
@@ -81,6 +81,8 @@ need_packages() {
             { command -v osslsigncode && command -v openssl; } >/dev/null || missing+=(osslsigncode openssl)
             # The monitor and DPI tests lay out their monitors with xrandr.
             command -v xrandr >/dev/null || missing+=(x11-xserver-utils)
+            # A run of some tests reads their groups from CTest's list of them (build_for_tests).
+            command -v jq >/dev/null || missing+=(jq)
             ;;
         release)
             command -v zip >/dev/null || missing+=(zip)
@@ -163,25 +165,102 @@ configure() {
     fi
 }
 
-# Builds everything under $BUILD: the DLL with both toolchains, the demo, the benchmark and the
+# Configures $BUILD for the tests: the DLL with both toolchains, the demo, the benchmark and the
 # tests. Tells the build where the Windows Node.js builds are (x64, and ARM64 for the ARM64
 # build) once need_node_win has fetched them, and where LuaJIT is once need_luajit has built it
-# (the LuaJIT, Go and Rust hosts, tests/languages/). Last, it builds the framework hosts from the release
-# zip (tests/frameworks/), which the zip needs everything else built for, with GLFW, SDL2 and SDL3
-# made in $FRAMEWORKS by the zip's own commands the first time (scripts/env/frameworks.sh); then, with
-# the .NET SDK, the release's NuGet package and the .NET hosts published from it (tests/dotnet/).
-build_all() {
+# (the LuaJIT, Go and Rust hosts, tests/languages/), and where the frameworks are made.
+configure_tests() {
     local node=()
     [ -d "$NODE_WIN" ] && node=(-DMORVANEC_NODE_WIN="$NODE_WIN")
     [ -d "$NODE_WIN_ARM64" ] && node+=(-DMORVANEC_NODE_WIN_ARM64="$NODE_WIN_ARM64")
     [ -d "$LUAJIT" ] && node+=(-DMORVANEC_LUAJIT="$LUAJIT")
     configure -DBUILD_TESTING=ON -DMORVANEC_MSVC=ON "${node[@]}" -DMORVANEC_FRAMEWORKS="$FRAMEWORKS" \
         -DMORVANEC_DEBIAN_MIRROR="$(apt_mirror)"
+    # NOTE: make stops at a target its rules do not have yet, before it regenerates them from a
+    # changed CMakeLists.txt. HACK: a build folder configured before the group targets were added
+    # is configured again.
+    [ -f "$BUILD/test_group_targets.txt" ] || cmake -S "$ROOT" -B "$BUILD" >/dev/null
+}
+
+# Builds everything under $BUILD (configure_tests). Last, it builds the framework hosts from the
+# release zip (tests/frameworks/), which the zip needs everything else built for, with GLFW, SDL2
+# and SDL3 made in $FRAMEWORKS by the zip's own commands the first time
+# (scripts/env/frameworks.sh); then, with the .NET SDK, the release's NuGet package and the .NET
+# hosts published from it (tests/dotnet/).
+build_all() {
+    configure_tests
     cmake --build "$BUILD" -j "$(nproc)"
     cmake --build "$BUILD" --target framework_hosts
     if have_dotnet; then
         cmake --build "$BUILD" --target dotnet_hosts
     fi
+}
+
+# Builds what the tests that the given passes (8, 10, arm64) run with the given CTest selection
+# (-R, -E, -L, -LE, -I, --rerun-failed) need, under $BUILD (configure_tests): for an x64 pass the
+# test programs (target test_programs) first, as listing the tests needs them (GoogleTest's tests
+# are found by running their program), then what the groups of its selected tests need
+# (build_for_groups); for the ARM64 pass, the ARM64 build, and build_for_arm64_tests does the rest
+# once that pass's runtime hosts are built.
+#   build_for_tests PASS... -- [CTEST SELECTION]
+build_for_tests() {
+    local passes=()
+    while [ "$1" != -- ]; do passes+=("$1"); shift; done
+    shift
+    configure_tests
+    if [[ " ${passes[*]} " == *" 8 "* ]]; then
+        cmake --build "$BUILD" -j "$(nproc)" --target test_programs
+        build_for_groups $(selected_groups "$BUILD" "$@")
+    elif [[ " ${passes[*]} " == *" 10 "* ]]; then
+        cmake --build "$BUILD" -j "$(nproc)" --target test_programs
+        build_for_groups $(selected_groups "$BUILD" -LE "$WINE10_LEAVES_OUT" "$@")
+    fi
+    if [[ " ${passes[*]} " == *" arm64 "* ]]; then
+        cmake --build "$BUILD" -j "$(nproc)" --target arm64_build
+    fi
+}
+
+# What the ARM64 pass's tests that the given CTest selection picks need of the x64 build (the .NET
+# host it publishes for ARM64): after build_arm64_runtime_hosts, whose tests that pass lists too.
+build_for_arm64_tests() {
+    build_for_groups $(selected_groups "$BUILD/arm64/build" "$@")
+}
+
+# Builds the target tests_GROUP of each given group that has one (test_group_targets.txt, top
+# CMakeLists.txt), one at a time, as build_all builds the framework and .NET hosts: each packs from
+# the same build folder.
+build_for_groups() {
+    local group
+    while read -r group; do
+        if [[ " $* " == *" $group "* ]]; then
+            [ "$group" != dotnet ] || have_dotnet || continue
+            cmake --build "$BUILD" -j "$(nproc)" --target "tests_$group" || return 1
+        fi
+    done <"$BUILD/test_group_targets.txt"
+}
+
+# Prints the labels of the tests that CTest selects with the given arguments in build folder $1,
+# one a line; all the groups that have a target, if CTest cannot list them (a test program that
+# fails to list its tests fails its tests in the pass). GoogleTest's tests are listed by running
+# their programs under this machine's Wine, when one is newer than its list: with the first
+# pass's prefix, in a PID namespace of its own, whose end ends the wineserver that starts.
+selected_groups() {
+    local dir=$1 list=$1/selected-tests.json
+    shift
+    # NOTE: with -V and the like CTest prints more than the list; only the selection is given here.
+    if ! (cd "$dir" && in_own_pids with_fixed_layout list_tests "$list" "$@") ||
+        ! jq -r '[.tests[].properties[]? | select(.name == "LABELS") | .value[]] | unique | .[]' "$list" 2>/dev/null; then
+        echo "CTest could not list the tests in $dir: building what every group needs" >&2
+        cat "$BUILD/test_group_targets.txt"
+    fi
+}
+
+# ctest -N's list of the tests the given arguments select, as JSON, into file $1.
+list_tests() {
+    local list=$1
+    shift
+    wine_environment ""
+    ctest -N --show-only=json-v1 "$@" >"$list" </dev/null
 }
 
 # Builds the given targets and what they need under $BUILD. A new build folder gets neither the
@@ -290,16 +369,22 @@ start_windows() {
     start_wine "${1:-}"
 }
 
-# Starts a persistent wineserver on our prefix (wineprefix-$1 if $1 is given), for the display in
-# $DISPLAY; stop_windows undoes it.
-start_wine() {
+# Wine's settings for our prefix (wineprefix-$1 if $1 is given), which it makes if need be.
+wine_environment() {
     local tag=${1:+-$1}
-    WINE_STARTED=1
     export WINEPREFIX="$BUILD/wineprefix$tag" WINEDEBUG=-all WINEARCH=win64
     # No Mono or Gecko install prompts: nothing here needs them. No debugger either: a program
     # that faults ends at once and fails its test instead of waiting for CTest's timeout.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
     mkdir -p "$WINEPREFIX"
+}
+
+# Starts a persistent wineserver on our prefix (wineprefix-$1 if $1 is given), for the display in
+# $DISPLAY; stop_windows undoes it.
+start_wine() {
+    local tag=${1:+-$1}
+    WINE_STARTED=1
+    wine_environment "${1:-}"
     wineserver -p
     # Redirected, or Wine's service processes keep our pipes open and CTest waits forever.
     wine wineboot </dev/null >"$BUILD/wineboot$tag.log" 2>&1

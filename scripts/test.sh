@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 USAGE="usage: scripts/test.sh [-h | --help] [--wine 8|10|arm64] [CTest options] [-- CTest arguments]
 
-Builds everything under build/ (or \$BUILD_DIR) and runs every test with CTest in three passes,
+Builds under build/ (or \$BUILD_DIR) what the tests it runs need (everything, given no --wine, -R, -E,
+-L, -LE, -I or --rerun-failed, or given CTest arguments after --) and runs them with CTest in three passes,
 each on a private X display with a Wine prefix of its own: under this machine's Wine (Debian 12:
 8.0), then under Wine 10 from a Debian 13 root made once in ~/.cache/morvanec/debian13, then the
 ARM64 build's tests under Wine 10 for arm64 from a Debian 13 arm64 root made once in
@@ -23,6 +24,10 @@ libstd-rust-dev-windows; for LuaJIT's build curl, make, gcc."
 
 passes=(8 10 arm64)
 ctest_args=()
+# What selects tests, which decides what is built (build_for_tests); empty, with all three passes
+# and nothing after --, everything is built.
+selection=()
+selected=
 while [ $# -gt 0 ]; do
     case $1 in
     -h | --help) usage; exit 0 ;;
@@ -31,18 +36,33 @@ while [ $# -gt 0 ]; do
         8 | 10 | arm64) passes=("$2") ;;
         *) usage_error "--wine takes 8, 10 or arm64" ;;
         esac
+        selected=1
         shift 2
         ;;
-    -R | -E | -L | -LE | -I | -j | --repeat | --timeout)
+    -R | -E | -L | -LE | -I)
+        [ $# -ge 2 ] || usage_error "$1 needs a value"
+        ctest_args+=("$1" "$2")
+        selection+=("$1" "$2")
+        selected=1
+        shift 2
+        ;;
+    -j | --repeat | --timeout)
         [ $# -ge 2 ] || usage_error "$1 needs a value"
         ctest_args+=("$1" "$2")
         shift 2
         ;;
-    -j[0-9]* | -V | -VV | -N | --output-on-failure | --rerun-failed | --stop-on-failure)
+    --rerun-failed)
+        ctest_args+=("$1")
+        selection+=("$1")
+        selected=1
+        shift
+        ;;
+    -j[0-9]* | -V | -VV | -N | --output-on-failure | --stop-on-failure)
         ctest_args+=("$1")
         shift
         ;;
-    --) shift; ctest_args+=("$@"); break ;;
+    # CTest's own words, which may select tests in ways not read here: everything is built.
+    --) shift; ctest_args+=("$@"); [ $# -eq 0 ] || selected=; break ;;
     *) usage_error "unknown argument: $1" ;;
     esac
 done
@@ -64,7 +84,11 @@ if [[ " ${passes[*]} " == *" arm64 "* ]]; then
     fi
 fi
 if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13; fi
-build_all
+if [ -n "$selected" ]; then
+    build_for_tests "${passes[@]}" -- "${selection[@]}"
+else
+    build_all
+fi
 if [[ " ${passes[*]} " == *" 8 "* ]]; then need_xorg_dummy; fi
 if [[ " ${passes[*]} " == *" 10 "* ]]; then need_debian13_packages; fi
 
@@ -83,6 +107,11 @@ for pass in "${passes[@]}"; do
         fi
         if ! build_arm64_runtime_hosts; then
             echo "the ARM64 hosts that need the runtime did not build: the ARM64 pass cannot run" >&2
+            status=1
+            continue
+        fi
+        if [ -n "$selected" ] && ! build_for_arm64_tests "${selection[@]}"; then
+            echo "what the ARM64 pass's tests need of the x64 build did not build: the ARM64 pass cannot run" >&2
             status=1
             continue
         fi

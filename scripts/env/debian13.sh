@@ -69,12 +69,13 @@ install_debian13_packages() {
 # files name it, and so does the CMake module folder of this machine that those files include.
 # Tests labelled `build` compile rather than run Windows programs and stay with the first pass;
 # so does `node`, the Windows Node.js host, which hangs under Wine 10 before it reaches the DLL.
+WINE10_LEAVES_OUT='^(build|node)$'
 ctest_pass_debian13() {
     local cmake_root
     cmake_root=$(sed -n 's/^CMAKE_ROOT:INTERNAL=//p' "$BUILD/CMakeCache.txt")
     in_own_pids --bind "$DEBIAN13" / --proc /proc --dev /dev --tmpfs /dev/shm --tmpfs /tmp \
         --ro-bind "$cmake_root" "$cmake_root" --ro-bind "$ROOT" "$ROOT" --bind "$BUILD" "$BUILD" \
         --ro-bind-try "$NODE_WIN" "$NODE_WIN" --unshare-net -- \
-        ctest_pass 10 -LE "^(build|node)$" "$@"
+        ctest_pass 10 -LE "$WINE10_LEAVES_OUT" "$@"
 }
 
