@@ -7,9 +7,9 @@ The quick check of a change to the library: builds the DLLs and the test program
 (or \$BUILD_DIR), then runs every test of the group behaviours, and the no-runtime behaviours,
 under this machine's Wine (8.0), each program in one process: each GoogleTest program once with
 its cases of the group (the model's random run shortened to \$MORVANEC_MODEL_STEPS steps,
-$QUICK_MODEL_STEPS unless set), the no-runtime behaviours as the self-test runs them, and the
-group's other tests (the linked and header hosts, safe loading, the failure path) through CTest.
-Each GoogleTest program runs on an X display and in a Wine prefix of its own
+$QUICK_MODEL_STEPS unless set), the no-runtime behaviours (tests/nocrt/) once for each x64 DLL
+with --all, and the group's other tests (the linked and header hosts, safe loading, the failure
+path) through CTest. Each program runs on an X display and in a Wine prefix of its own
 (build/wineprefix-check-N), beside the others; what each printed follows, in turn. A case that
 fails is named; the command fails if any did. Real input, the desktops, the release's hosts and
 the other two passes are scripts/test.sh's.
@@ -18,7 +18,8 @@ Installs with apt-get what it lacks, as scripts/test.sh does."
 
 # In a room of its own (on_display, below), one part of the check:
 #   --in-room program FOLDER FILTER COMMAND...   a GoogleTest program with the cases FILTER
-#   --in-room rest REGEX                          the self-test, then the tests CTest names match
+#   --in-room nocrt FOLDER                        every no-runtime behaviour against FOLDER's DLL
+#   --in-room rest REGEX                          the tests CTest names match
 if [ "${1:-}" = --in-room ]; then
     export MORVANEC_MODEL_STEPS=${MORVANEC_MODEL_STEPS:-$QUICK_MODEL_STEPS}
     case $2 in
@@ -26,17 +27,14 @@ if [ "${1:-}" = --in-room ]; then
         cd "$3"
         exec "${@:5}" "--gtest_filter=$4" --gtest_brief=1 --gtest_color=no </dev/null
         ;;
+    nocrt)
+        # One process, each behaviour between its own set-up and tear-down, each failed check named.
+        cd "$3"
+        exec wine morvanec_nocrt_tests.exe --all </dev/null
+        ;;
     rest)
         cd "$BUILD"
-        status=0
-        # The self-test runs every no-runtime behaviour that needs no real input in one process,
-        # against the DLL beside it, and names each check that fails.
-        echo "the no-runtime behaviours (bin/Morvanec2DLLx64-selftest.exe):"
-        wine bin/Morvanec2DLLx64-selftest.exe </dev/null || status=1
-        if [ -n "$3" ]; then
-            ctest --output-on-failure --timeout 120 -R "$3" </dev/null || status=1
-        fi
-        exit $status
+        exec ctest --output-on-failure --timeout 120 -R "$3" </dev/null
         ;;
     esac
     exit 2
@@ -74,16 +72,29 @@ rest=$(jq -r "$defs"'[.tests[] | select(case | not) | .name
 # program in one of the check's.
 pids=()
 titles=()
-on_display "" bash "$ROOT/scripts/check.sh" --in-room rest "$rest" >"$work/part-0.log" 2>&1 &
-pids+=($!)
-titles+=("the no-runtime behaviours and the group's other tests")
+logs=()
 n=0
+if [ -n "$rest" ]; then
+    on_display "" bash "$ROOT/scripts/check.sh" --in-room rest "$rest" >"$work/part-0.log" 2>&1 &
+    pids+=($!)
+    logs+=("$work/part-0.log")
+    titles+=("the group's other tests, through CTest")
+fi
+for dll in bin bin/msvc; do
+    [ -f "$BUILD/$dll/morvanec_nocrt_tests.exe" ] || continue
+    n=$((n + 1))
+    on_display "check-$n" bash "$ROOT/scripts/check.sh" --in-room nocrt "$BUILD/$dll" >"$work/part-$n.log" 2>&1 &
+    pids+=($!)
+    logs+=("$work/part-$n.log")
+    titles+=("$dll/morvanec_nocrt_tests.exe --all: the no-runtime behaviours in one process")
+done
 while IFS=$'\t' read -r -a fields; do
     [ ${#fields[@]} -gt 0 ] || continue
     n=$((n + 1))
     cases=$(tr ':' '\n' <<<"${fields[1]}" | wc -l)
     on_display "check-$n" bash "$ROOT/scripts/check.sh" --in-room program "${fields[@]}" >"$work/part-$n.log" 2>&1 &
     pids+=($!)
+    logs+=("$work/part-$n.log")
     titles+=("${fields[3]#"$BUILD"/}: $cases cases in one process")
 done <<<"$programs"
 
@@ -92,7 +103,7 @@ for i in "${!pids[@]}"; do
     status=0
     wait "${pids[$i]}" || status=$?
     echo "== ${titles[$i]}"
-    cat "$work/part-$i.log"
+    cat "${logs[$i]}"
     [ $status -eq 0 ] || failed+=("${titles[$i]}")
 done
 if [ ${#failed[@]} -gt 0 ]; then
