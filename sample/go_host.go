@@ -316,8 +316,10 @@ func run() int {
 	}
 	var origin point
 	clientToScreen.Call(hwnd, uintptr(unsafe.Pointer(&origin)))
-	fmt.Printf("ready: window 0x%X, client at screen (%d, %d), hook in place; "+
-		"press and hold A over it, move the mouse, let go of A\n", hwnd, origin.x, origin.y)
+	var client rect
+	getClientRect.Call(hwnd, uintptr(unsafe.Pointer(&client)))
+	fmt.Printf("ready: window 0x%X, client %d x %d at screen (%d, %d), hook in place; "+
+		"press and hold A over it, move the mouse, let go of A\n", hwnd, client.right, client.bottom, origin.x, origin.y)
 
 	var m msg
 	for {

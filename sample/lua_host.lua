@@ -239,8 +239,11 @@ local counter_before = cursor_count()
 if dll.enable(0, 0, 0, 0) ~= 1 then fail("enable") end
 local origin = ffi.new("POINT")
 C.ClientToScreen(hwnd, origin)
-say("ready: window 0x%X, client at screen (%d, %d), hook in place; " ..
-    "press and hold A over it, move the mouse, let go of A", tonumber(ffi.cast("intptr_t", hwnd)), origin.x, origin.y)
+local client = ffi.new("RECT")
+C.GetClientRect(hwnd, client)
+say("ready: window 0x%X, client %d x %d at screen (%d, %d), hook in place; " ..
+    "press and hold A over it, move the mouse, let go of A", tonumber(ffi.cast("intptr_t", hwnd)), client.right,
+    client.bottom, origin.x, origin.y)
 
 run_loop()
 dll.disable(0, 0, 0, 0)

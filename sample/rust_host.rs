@@ -439,10 +439,12 @@ fn run() -> i32 {
         }
         let mut origin = Point::default();
         ClientToScreen(hwnd, &mut origin);
+        let mut client = Rect::default();
+        GetClientRect(hwnd, &mut client);
         println!(
-            "ready: window 0x{:X}, client at screen ({}, {}), hook in place; \
+            "ready: window 0x{:X}, client {} x {} at screen ({}, {}), hook in place; \
                   press and hold A over it, move the mouse, let go of A",
-            hwnd, origin.x, origin.y
+            hwnd, client.right, client.bottom, origin.x, origin.y
         );
 
         let mut msg: Msg = std::mem::zeroed();

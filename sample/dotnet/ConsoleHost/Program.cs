@@ -56,7 +56,8 @@ static partial class Program
         }
         var origin = new POINT();
         ClientToScreen(hwnd, ref origin);
-        Console.WriteLine($"ready: window 0x{hwnd:X}, client at screen ({origin.x}, {origin.y}), hook in place; " +
+        GetClientRect(hwnd, out RECT client);
+        Console.WriteLine($"ready: window 0x{hwnd:X}, client {client.right} x {client.bottom} at screen ({origin.x}, {origin.y}), hook in place; " +
                           "press and hold A over it, move the mouse, let go of A");
 
         while (GetMessageW(out MSG msg, 0, 0, 0) > 0) {

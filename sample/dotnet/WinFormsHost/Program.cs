@@ -72,7 +72,7 @@ sealed class HoldForm : Form
         if (!hooked)
             return;
         Point origin = PointToScreen(Point.Empty);
-        Console.WriteLine($"ready: window 0x{Handle:X}, client at screen ({origin.X}, {origin.Y}), hook in place; " +
+        Console.WriteLine($"ready: window 0x{Handle:X}, client {ClientSize.Width} x {ClientSize.Height} at screen ({origin.X}, {origin.Y}), hook in place; " +
                           "press and hold A over it, move the mouse, let go of A");
     }
 

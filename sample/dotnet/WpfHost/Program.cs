@@ -45,6 +45,7 @@ sealed class HoldWindow : Window
     private int holds, steps, movesAtHeld, movesElsewhere, endedByKey, endedByFocus;
     private int counterBefore;
     private POINT held;                  // the held point, in client pixels
+    private POINT moved;                 // where the move being handled went, in screen pixels
     private float hotKeyAtHold = -1, hotKeyAtEnd = -1;
 
     public HoldWindow()
@@ -67,6 +68,7 @@ sealed class HoldWindow : Window
         base.OnSourceInitialized(e);
         hwnd = new WindowInteropHelper(this).Handle;
         HwndSource.FromHwnd(hwnd).AddHook(Hook);
+        ComponentDispatcher.ThreadPreprocessMessage += OnRetrieved;
         counterBefore = CursorCount();
         hooked = MouseHold.Enable(hwnd);
         if (!hooked) {
@@ -81,8 +83,18 @@ sealed class HoldWindow : Window
         base.OnContentRendered(e);
         var origin = new POINT();
         ClientToScreen(hwnd, ref origin);
-        Console.WriteLine($"ready: window 0x{hwnd:X}, client at screen ({origin.x}, {origin.y}), hook in place; " +
+        GetClientRect(hwnd, out RECT client);
+        Console.WriteLine($"ready: window 0x{hwnd:X}, client {client.right} x {client.bottom} at screen ({origin.x}, {origin.y}), hook in place; " +
                           "press and hold A over it, move the mouse, let go of A");
+    }
+
+    // NOTE: after it retrieves a message, WPF's Dispatcher looks at the queue again before it
+    // dispatches it (seen under Wine: GetMessagePos in Hook reported a move queued after the one
+    // being handled). HACK: the point of each move as the Dispatcher retrieved it, from its MSG.
+    private void OnRetrieved(ref MSG msg, ref bool handled)
+    {
+        if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwnd)
+            moved = new POINT { x = msg.pt_x, y = msg.pt_y };
     }
 
     // The window's messages, before WPF makes events of them.
@@ -177,11 +189,10 @@ sealed class HoldWindow : Window
     private void KeepPointerInside()
     {
         GetClientRect(hwnd, out RECT r);
-        // Where the move went is GetMessagePos's point, the retrieved move's own (its lParam
-        // reports the held point): GetCursorPos may already be further, at a move not yet
+        // Where the move went is the retrieved move's own point (its lParam reports the held
+        // point; see OnRetrieved): GetCursorPos may already be further, at a move not yet
         // retrieved, with which the return's move would merge: one keystroke for two movements.
-        uint at = GetMessagePos();
-        var p = new POINT { x = (short)(at & 0xFFFF), y = (short)(at >> 16) };
+        POINT p = moved;
         ScreenToClient(hwnd, ref p);
         int marginX = r.right / 4, marginY = r.bottom / 4;
         if (p.x >= marginX && p.x < r.right - marginX && p.y >= marginY && p.y < r.bottom - marginY)
@@ -207,8 +218,6 @@ sealed class HoldWindow : Window
     private static extern int ShowCursor(bool show);
     [DllImport("user32.dll")]
     private static extern bool GetCursorPos(out POINT p);
-    [DllImport("user32.dll")]
-    private static extern uint GetMessagePos();
     [DllImport("user32.dll")]
     private static extern bool SetCursorPos(int x, int y);
     [DllImport("user32.dll")]
