@@ -4,7 +4,7 @@
 # prints for its user, where the X server's pointer is, the host's exit code. The host prints
 #   ready: ..., client W x H at screen (X, Y), ...   once its window is up and the hook in place
 #   hold: at client (X, Y)...                         when a hold starts
-#   step N                                            for each of the library's keystrokes for a move
+#   step N...                                         for each of the library's keystrokes for a move
 #   end: WHY; cursor back at screen (X, Y), cursor counter C    when a hold ends
 # and nothing is awaited of it but these lines. Three holds, then Esc:
 #   1. A down at a point, six moves inside the window's middle half (each step awaited), A up;
@@ -12,7 +12,8 @@
 #      a move to a point inside (not the middle) are queued, then let go on: the move it retrieves
 #      first went out, so the pointer goes back to the middle, although the cursor is inside by
 #      then (a host that asks GetCursorPos leaves it there); A up;
-#   3. A down, another program's window takes the focus (Wine's notepad, started then), A up.
+#   3. A down, another program's window takes the focus (Wine's winver, started then), A up; Esc
+#      closes that window, and the host's window is active again.
 # Each rule gets one line, PASS or FAIL with what was expected and what was seen; the script fails
 # when any rule does.
 #
@@ -22,8 +23,9 @@
 # view of the keystrokes) and keeps neither the focus rule nor the pointer inside.
 #
 # NOTE: Wine 8's USER32 lacks GetThreadDpiHostingBehavior, which WinForms calls to make a Form
-# unless Windows is older than 10. HACK: --win81-under-wine8 has Wine 8 tell the host it runs on
-# Windows 8.1 (Wine's per-program setting, taken back at the end).
+# unless Windows is older than 10; SDL 3.2.10 looks up dark-mode exports that Wine 8's uxtheme
+# lacks on Windows 10 (tests/frameworks/run.cmake). HACK: --win81-under-wine8 has Wine 8 tell the
+# host it runs on Windows 8.1 (Wine's per-program setting, taken back at the end).
 #
 # Runs under a test pass (DISPLAY and WINEPREFIX set, xdotool on PATH).
 set -u
@@ -213,7 +215,7 @@ if start_hold; then
         read -r x y <<<"$move"
         xdotool mousemove $((ox + x)) $((oy + y))
         steps=$((steps + 1))
-        if ! await "$mark" "^step $steps\$" 20; then
+        if ! await "$mark" "^step $steps(\$|[^0-9])" 20; then
             fail 1 "'step $steps' for move $steps" "'$(new_lines "$mark" '^(step|end|hold)' | tail -n 1)'"
             break
         fi
@@ -264,12 +266,15 @@ if [ -z "$key_up_only" ] && start_hold; then
 fi
 
 # 3. Another program's window takes the focus while A is down: the hold ends then; A's key-up,
-# which goes to that window, ends nothing more.
+# which goes to that window, ends nothing more. A new program's first window takes the foreground;
+# closed on Esc, it hands the activation back to the host's window, before its process ends.
+# NOTE: a program killed instead leaves no window active: the host's activation by a click then
+# races with the key that follows it (seen: Esc lost).
 if [ -z "$key_up_only" ] && start_hold; then
     checked[3]=1
     sleep $((slow / 2)).3
     before=$(count)
-    WINEDLLOVERRIDES=$overrides "$wine" notepad >/dev/null 2>&1 &
+    WINEDLLOVERRIDES=$overrides "$wine" winver >/dev/null 2>&1 &
     other=$!
     if await "$before" '^end: ' 60; then
         check_end
@@ -282,15 +287,18 @@ if [ -z "$key_up_only" ] && start_hold; then
         xdotool keyup a
         key_down=
     fi
+    xdotool key Escape
+    deadline=$((SECONDS + 30 * slow))
+    while kill -0 "$other" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    kill -0 "$other" 2>/dev/null && fail 6 "the other window to close on Esc" "it open after $((30 * slow)) s"
     kill "$other" 2>/dev/null
     wait "$other" 2>/dev/null
     other=
 fi
 
-# Esc, in the host's window once more.
+# Esc, in the host's window, active again.
 checked[6]=1
-xdotool mousemove $hx $hy click 1
-sleep $((slow / 2)).3
+xdotool mousemove $hx $hy
 xdotool key Escape
 deadline=$((SECONDS + 60 * slow))
 while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done

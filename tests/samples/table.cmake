@@ -27,8 +27,14 @@ function(sample_row name group architecture built)
   endif()
 endfunction()
 
-# Where the build step puts them: tests/languages/, tests/dotnet/ (MORVANEC_DOTNET_PUBLISHED in
-# the ARM64 build, which takes the x64 build's publish).
+# Where the build step puts them: bin/ (the demo), the release zip's sample/ built as its guide
+# says (tests/frameworks/), tests/languages/, tests/dotnet/ (MORVANEC_DOTNET_PUBLISHED in the
+# ARM64 build, which takes the x64 build's publish).
+set(frameworks ${CMAKE_BINARY_DIR}/frameworks/unpacked/${MORVANEC_PACKAGE_NAME}/sample/build)
+set(have_frameworks FALSE)
+if(MORVANEC_FRAMEWORKS AND MINGW)
+  set(have_frameworks TRUE)
+endif()
 set(languages ${CMAKE_BINARY_DIR}/languages)
 set(published ${CMAKE_BINARY_DIR}/dotnet/publish)
 if(MORVANEC_ARM64)
@@ -51,6 +57,11 @@ if(MORVANEC_RUSTC AND EXISTS ${MORVANEC_RUSTC})
   set(have_rust TRUE)
 endif()
 
+sample_row(demo input x64 TRUE -- ${CMAKE_BINARY_DIR}/bin/morvanec_demo.exe)
+sample_row(glfw_host frameworks x64 ${have_frameworks} -- ${frameworks}/glfw_host.exe)
+sample_row(sdl2_host frameworks x64 ${have_frameworks} -- ${frameworks}/sdl2_host.exe)
+# Under Wine 8 as Windows 8.1: SDL 3.2.10 faults on Wine 8's uxtheme otherwise (tests/frameworks/run.cmake).
+sample_row(sdl_host frameworks x64 ${have_frameworks} --win81-under-wine8 -- ${frameworks}/sdl_host.exe)
 # Wine maps the Unix root to drive Z:.
 sample_row(lua_host languages x64 ${have_luajit} -- ${languages}/lua/luajit.exe Z:${languages}/lua/lua_host.lua)
 sample_row(go_host languages x64 ${have_go} -- ${languages}/go/go_host.exe)

@@ -80,6 +80,7 @@ static const DWORD kHoldMs = 1500;
 // What the host thread's hooks saw.
 static std::atomic<HWND> hostWindow;
 static std::atomic<int> keyDowns;     // the library's key-downs (sent to the host window)
+static std::atomic<int> steps;        // those of them sent while isHotKeyPressed reads 1.0: moves
 static std::atomic<int> keyUps;       // the library's key-ups
 static std::atomic<int> movesHeld;    // mouse moves retrieved while isHotKeyPressed reads 1.0
 static std::atomic<int> repeats;      // auto-repeat key-downs of A retrieved meanwhile
@@ -119,6 +120,8 @@ static LRESULT CALLBACK WatchSent(int code, WPARAM wParam, LPARAM lParam)
     if (code == HC_ACTION && m->hwnd == hostWindow) {
         if (m->message == WM_KEYDOWN && m->lParam == MORVANEC2DLL_KEYDOWN_LPARAM) {
             keyDowns++;
+            if (HotKeyPressed())
+                steps++;
             if (offAtRelease && !HotKeyPressed()) {
                 offAtRelease = false;
                 FrameworkMouseMode(m->hwnd, false);
@@ -350,15 +353,14 @@ static int Verdict(const Case &c, const Run &run)
         else
             ok &= Check(!back, "the pointer not at the held point");
     }
-    // The framework's own view, which the host prints when it closes: the keystrokes it reported, if
-    // it reports them, and its steps, all of them but the release's announcement, which a hold
-    // ended by the key alone brings; with the mode on, or the host returning the pointer to a
-    // framework that reports that, its motion events are the framework's own (run.cmake takes any
-    // number for "any").
+    // The framework's own view, which the host prints when it closes: the keystrokes it reported,
+    // if it reports them, and its steps, those sent while the hot key read down (not the release's
+    // announcement, nor what a trap brings after it); with the mode on, or the host returning the
+    // pointer to a framework that reports that, its motion events are the framework's own
+    // (run.cmake takes any number for "any").
     char keystrokes[64] = "";
     if (kFrameworkReportsKeystrokes)
-        snprintf(keystrokes, sizeof keystrokes, " keystrokes=%d steps=%d", (int)keyDowns,
-                 (int)keyDowns - (c.ending == Ending::Key ? 1 : 0));
+        snprintf(keystrokes, sizeof keystrokes, " keystrokes=%d steps=%d", (int)keyDowns, (int)steps);
     const bool ownMotions = c.trap != Trap::None || (run.returns > 0 && kFrameworkReportsReturns);
     printf("expected: %s: holds=1%s motions=%s ends=1\n", kFrameworkHost, keystrokes, ownMotions ? "any" : "0");
     printf("%s\n", ok ? "PASS" : "FAIL");
