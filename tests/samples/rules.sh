@@ -58,12 +58,13 @@ log=$(mktemp)
 overrides="mshtml=;winedbg.exe=d"
 WINEDLLOVERRIDES=$overrides "$wine" "$@" >"$log" 2>&1 &
 pid=$!
-key_down= other= stopped=
+key_down= other= other_process= stopped=
 # A key left down would auto-repeat into whatever runs next on the display; a host or a window
 # left running would hold the display; a host left stopped would never end.
 cleanup() {
     [ -z "$stopped" ] || kill -CONT "$pid" 2>/dev/null
     [ -z "$key_down" ] || xdotool keyup a
+    [ -z "$other_process" ] || kill "$other_process" 2>/dev/null
     [ -z "$other" ] || { kill "$other" 2>/dev/null; wait "$other" 2>/dev/null; }
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     [ -z "$win81" ] || "$wine" reg delete "$win81" /f >/dev/null 2>&1
@@ -265,6 +266,25 @@ if [ -z "$key_up_only" ] && start_hold; then
     if await "$before_up" '^end: ' 20; then check_end; else fail 2 "a line 'end: ...' after A up" "none"; fi
 fi
 
+# Puts the pointer over the other program's window (winver's "About Wine"), and notes its process
+# (Wine's own, not the wine command's, under Wine 10). NOTE: Xvfb has no window manager, and its
+# keyboard focus follows the pointer: a key goes to the X window under the pointer, whose Wine
+# process passes it on to the active window (Wine 8), or keeps it (Wine 10: seen, the Esc meant
+# for the other window lost in the host's). HACK: each key over the window it is for.
+over_other() {
+    local window geometry X Y WIDTH HEIGHT
+    local deadline=$((SECONDS + 10 * slow))
+    # Active, it may not be mapped yet: the X server has its own order.
+    until window=$(xdotool search --onlyvisible --name '^About Wine' 2>/dev/null | head -n 1) && [ -n "$window" ]; do
+        [ $SECONDS -lt $deadline ] || { echo "no window 'About Wine' within $((10 * slow)) s"; return 0; }
+        sleep 0.1
+    done
+    other_process=$(xdotool getwindowpid "$window" 2>/dev/null)
+    geometry=$(xdotool getwindowgeometry --shell "$window")
+    eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=' <<<"$geometry")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+}
+
 # 3. Another program's window takes the focus while A is down: the hold ends then; A's key-up,
 # which goes to that window, ends nothing more. A new program's first window takes the foreground;
 # closed on Esc, it hands the activation back to the host's window, before its process ends.
@@ -278,12 +298,14 @@ if [ -z "$key_up_only" ] && start_hold; then
     other=$!
     if await "$before" '^end: ' 60; then
         check_end
+        over_other
         before_up=$(count)
         xdotool keyup a
         key_down=
         quiet_after "$before_up" 3 "the focus went"
     else
         fail 3 "a line 'end: ...' once another window has the focus, A still down" "none within $((60 * slow)) s"
+        over_other
         xdotool keyup a
         key_down=
     fi
@@ -291,9 +313,10 @@ if [ -z "$key_up_only" ] && start_hold; then
     deadline=$((SECONDS + 30 * slow))
     while kill -0 "$other" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
     kill -0 "$other" 2>/dev/null && fail 6 "the other window to close on Esc" "it open after $((30 * slow)) s"
+    [ -z "$other_process" ] || kill "$other_process" 2>/dev/null
     kill "$other" 2>/dev/null
     wait "$other" 2>/dev/null
-    other=
+    other= other_process=
 fi
 
 # Esc, in the host's window, active again.
