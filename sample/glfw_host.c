@@ -20,7 +20,7 @@
  * Never set GLFW_CURSOR_DISABLED during a hold: GLFW then puts the cursor in the window's middle
  * on every poll, each of those moves comes back as a keystroke, and they never stop.
  *
- * It prints what it does; Esc closes it, and it prints what it saw when it does. Built by
+ * It prints what it does; Esc closes it. Built by
  * sample/CMakeLists.txt when CMake finds GLFW (glfw3_DIR), or with mingw-w64 from the package folder:
  *   x86_64-w64-mingw32-gcc -Iinclude -IGLFW/include sample/glfw_host.c -o glfw_host.exe
  *     -LGLFW/lib -lglfw3 -lgdi32 -static
@@ -42,11 +42,7 @@
 
 static Morvanec2DLLExports dll;
 static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
-static int holds;        /* holds started */
-static int keystrokes;   /* the library's keystrokes during holds, as GLFW reported them */
-static int steps;        /* the keystrokes of moves: all but the one that announces the release */
-static int motions;      /* cursor callbacks during holds */
-static int ends;         /* holds ended */
+static int steps;        /* the library's keystrokes for moves */
 static GLFWwindow *host;
 static WNDPROC glfwProc; /* GLFW's window procedure, after the host's own */
 
@@ -77,7 +73,6 @@ static void StartHold(GLFWwindow *window)
     dll.holdMouse(0, HOST_KEY_A, 0, 0);
     SetCapture(glfwGetWin32Window(window));
     holding = 1;
-    holds++;
     Say("hold: at client (%ld, %ld)", at.x, at.y);
 }
 
@@ -88,7 +83,6 @@ static void EndHold(const char *why)
     dll.releaseMouse(0, 0, 0, 0);
     ReleaseCapture();
     holding = 0;
-    ends++;
     GetCursorPos(&at);
     Say("end: %s; cursor back at screen (%ld, %ld), cursor counter %d", why, at.x, at.y, CursorCount());
 }
@@ -124,22 +118,12 @@ static void OnKey(GLFWwindow *window, int key, int scancode, int action, int mod
     (void)mods;
     if (key == GLFW_KEY_A && action == GLFW_PRESS && !holding)
         StartHold(window);
-    else if (IsLibraryKeystroke(key, scancode) && action == GLFW_PRESS && holding) {
-        keystrokes++;
-        /* With isHotKeyPressed at 0.0 the keystroke announces the release, no move. */
-        if (dll.isHotKeyPressed(0, 0, 0, 0) != 0.0f)
-            Say("step %d", ++steps);
-    }
+    /* With isHotKeyPressed at 0.0 the keystroke announces the release, no move. */
+    else if (IsLibraryKeystroke(key, scancode) && action == GLFW_PRESS && holding &&
+             dll.isHotKeyPressed(0, 0, 0, 0) != 0.0f)
+        Say("step %d", ++steps);
     else if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
         glfwSetWindowShouldClose(window, GLFW_TRUE);
-}
-
-/* Counts the cursor callbacks of a hold: every move reports the held point, which GLFW drops. */
-static void OnCursor(GLFWwindow *window, double x, double y)
-{
-    (void)window, (void)x, (void)y;
-    if (holding)
-        motions++;
 }
 
 /* The key-up of A would go to the window that took the focus: end the hold now. */
@@ -175,7 +159,6 @@ int main(void)
         return 1;
     }
     glfwSetKeyCallback(window, OnKey);
-    glfwSetCursorPosCallback(window, OnCursor);
     glfwSetWindowFocusCallback(window, OnFocus);
     host = window;
     glfwProc = (WNDPROC)SetWindowLongPtrW(glfwGetWin32Window(window), GWLP_WNDPROC, (LONG_PTR)WatchMoves);
@@ -197,7 +180,5 @@ int main(void)
     dll.disable(0, 0, 0, 0);
     glfwDestroyWindow(window);
     glfwTerminate();
-    printf("glfw_host: holds=%d keystrokes=%d steps=%d motions=%d ends=%d\n", holds, keystrokes, steps, motions, ends);
-    fflush(stdout);
     return 0;
 }

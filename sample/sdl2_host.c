@@ -20,7 +20,7 @@
  * A host that turns SDL's relative mouse mode on during a hold turns it off before releaseMouse:
  * turned off after, it may put the pointer at SDL's own position, not back at the held point.
  *
- * It prints what it does; Esc closes it, and it prints what it saw when it does. Built by
+ * It prints what it does; Esc closes it. Built by
  * sample/CMakeLists.txt when CMake finds SDL2 (SDL2_DIR).
  */
 #include <stdarg.h>
@@ -38,9 +38,6 @@
 
 static Morvanec2DLLExports dll;
 static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
-static int holds;        /* holds started */
-static int motions;      /* motion events during holds */
-static int ends;         /* holds ended */
 static SDL_Window *host;
 static WNDPROC sdlProc;  /* SDL's window procedure, after the host's own */
 static int steps;        /* the library's keystrokes for moves */
@@ -73,7 +70,6 @@ static void StartHold(void)
     dll.holdMouse(0, HOST_KEY_A, 0, 0);
     SDL_CaptureMouse(SDL_TRUE);
     holding = 1;
-    holds++;
     Say("hold: at client (%ld, %ld)", at.x - left, at.y - top);
 }
 
@@ -84,7 +80,6 @@ static void EndHold(const char *why)
     dll.releaseMouse(0, 0, 0, 0);
     SDL_CaptureMouse(SDL_FALSE);
     holding = 0;
-    ends++;
     GetCursorPos(&at);
     Say("end: %s; cursor back at screen (%ld, %ld), cursor counter %d", why, at.x, at.y, CursorCount());
 }
@@ -125,10 +120,6 @@ static int OnEvent(const SDL_Event *e)
             StartHold();
         else if (e->key.keysym.scancode == SDL_SCANCODE_ESCAPE)
             return 0;
-        break;
-    case SDL_MOUSEMOTION:
-        if (holding)
-            motions++;
         break;
     case SDL_WINDOWEVENT:
         /* The key-up of A would go to the window that took the focus: end the hold now. */
@@ -185,7 +176,5 @@ int main(void)
     dll.disable(0, 0, 0, 0);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    printf("sdl2_host: holds=%d motions=%d ends=%d\n", holds, motions, ends);
-    fflush(stdout);
     return 0;
 }

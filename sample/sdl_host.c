@@ -21,7 +21,7 @@
  * host that turns SDL's relative mouse mode on during a hold turns it off before releaseMouse:
  * turned off after, it puts the pointer at SDL's own position, not back at the held point.
  *
- * It prints what it does; Esc closes it, and it prints what it saw when it does. Built by
+ * It prints what it does; Esc closes it. Built by
  * sample/CMakeLists.txt when CMake finds SDL3 (SDL3_DIR).
  */
 #include <stdarg.h>
@@ -36,11 +36,7 @@
 
 static Morvanec2DLLExports dll;
 static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
-static int holds;        /* holds started */
-static int keystrokes;   /* the library's keystrokes during holds: key-ups of A */
-static int steps;        /* the keystrokes of moves: all but the one that announces the release */
-static int motions;      /* motion events during holds */
-static int ends;         /* holds ended */
+static int steps;        /* the library's keystrokes for moves: key-ups of A */
 static SDL_Window *host;
 
 /* A line on the console at once: the C runtime buffers a console that is a file or a pipe. */
@@ -71,7 +67,6 @@ static void StartHold(void)
     dll.holdMouse(0, HOST_KEY_A, 0, 0);
     SDL_CaptureMouse(true);
     holding = 1;
-    holds++;
     Say("hold: at client (%ld, %ld)", at.x - left, at.y - top);
 }
 
@@ -82,7 +77,6 @@ static void EndHold(const char *why)
     dll.releaseMouse(0, 0, 0, 0);
     SDL_CaptureMouse(false);
     holding = 0;
-    ends++;
     GetCursorPos(&at);
     Say("end: %s; cursor back at screen (%ld, %ld), cursor counter %d", why, at.x, at.y, CursorCount());
 }
@@ -123,16 +117,10 @@ static bool OnEvent(const SDL_Event *e)
         break;
     case SDL_EVENT_KEY_UP:
         /* Raw code 0: SDL's own key-up for a key it had down when the window lost the focus. */
-        if (e->key.scancode == SDL_SCANCODE_A && e->key.raw != 0 && holding) {
-            keystrokes++;
-            /* With isHotKeyPressed at 0.0 the keystroke announced the release, no move. */
-            if (dll.isHotKeyPressed(0, 0, 0, 0) != 0.0f)
-                Say("step %d", ++steps);
-        }
-        break;
-    case SDL_EVENT_MOUSE_MOTION:
-        if (holding)
-            motions++;
+        /* With isHotKeyPressed at 0.0 the keystroke announced the release, no move. */
+        if (e->key.scancode == SDL_SCANCODE_A && e->key.raw != 0 && holding &&
+            dll.isHotKeyPressed(0, 0, 0, 0) != 0.0f)
+            Say("step %d", ++steps);
         break;
     case SDL_EVENT_WINDOW_FOCUS_LOST:
         /* The key-up of A would go to the window that took the focus: end the hold now. */
@@ -186,7 +174,5 @@ int main(int argc, char **argv)
     dll.disable(0, 0, 0, 0);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    printf("sdl_host: holds=%d keystrokes=%d steps=%d motions=%d ends=%d\n", holds, keystrokes, steps, motions, ends);
-    fflush(stdout);
     return 0;
 }
