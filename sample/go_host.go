@@ -103,9 +103,9 @@ var (
 	steps               int
 )
 
-// NOTE: the hook that enable installs is the calling OS thread's, and Go moves goroutines between
-// OS threads. HACK: the main goroutine is locked to the main thread before main runs, so enable,
-// the message loop and the window procedure all run on one thread.
+// The main goroutine locked to the main thread before main runs, so that enable, the message loop
+// and the window procedure all run on one thread: the hook that enable installs is the calling
+// OS thread's, and Go moves goroutines between OS threads.
 func init() {
 	runtime.LockOSThread()
 }

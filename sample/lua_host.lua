@@ -197,10 +197,10 @@ local function fail(what)
   os.exit(1)
 end
 
--- Runs the window's loop until WM_QUIT.
--- NOTE: the library's hook calls the window procedure from inside GetMessageA, during holds
--- alone, and a callback entered from a C function that compiled code called is a fatal "bad
--- callback". HACK: the loop is never compiled, as LuaJIT's FFI manual advises for message loops.
+-- Runs the window's loop until WM_QUIT. It is never compiled, as LuaJIT's FFI manual advises for
+-- message loops: the library's hook calls the window procedure from inside GetMessageA, during
+-- holds alone, and a callback entered from a C function that compiled code called is a fatal
+-- "bad callback".
 local function run_loop()
   local msg = ffi.new("MSG")
   while C.GetMessageA(msg, nil, 0, 0) > 0 do

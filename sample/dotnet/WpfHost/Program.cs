@@ -83,9 +83,9 @@ sealed class HoldWindow : Window
                           "press and hold A over it, move the mouse, let go of A");
     }
 
-    // NOTE: after it retrieves a message, WPF's Dispatcher looks at the queue again before it
-    // dispatches it (seen under Wine: GetMessagePos in Hook reported a move queued after the one
-    // being handled). HACK: the point of each move as the Dispatcher retrieved it, from its MSG.
+    // The point of each move as the Dispatcher retrieved it, from its MSG: after it retrieves a
+    // message, WPF's Dispatcher looks at the queue again before it dispatches it, and
+    // GetMessagePos in Hook then reports a move queued after the one being handled (seen under Wine).
     private void OnRetrieved(ref MSG msg, ref bool handled)
     {
         if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwnd)
