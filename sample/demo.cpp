@@ -139,8 +139,8 @@ static void StartHold(HWND hwnd)
     movesHeld = 0;
     recentred = false;
     NoteTrail(hwnd);
-    Say("A down: holdMouse(%g) at client (%ld, %ld), mouse captured; cursor display counter %d", kHostKeyA,
-        heldClient.x, heldClient.y, CursorCount());
+    Say("hold: at client (%ld, %ld): holdMouse(%g), mouse captured; cursor counter %d", heldClient.x, heldClient.y,
+        kHostKeyA, CursorCount());
 }
 
 // Ends the hold: the cursor goes back to the held point and shows again; the capture goes too.
@@ -151,7 +151,7 @@ static void EndHold(const char *why)
     ReleaseCapture();
     POINT p;
     GetCursorPos(&p);
-    Say("%s: releaseMouse(); cursor back at screen (%ld, %ld), display counter %d", why, p.x, p.y, CursorCount());
+    Say("end: %s; cursor back at screen (%ld, %ld), cursor counter %d", why, p.x, p.y, CursorCount());
 }
 
 // Brings the hidden pointer back to the middle of the window once the move being handled takes
@@ -270,9 +270,9 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             // announces that A is up, and the key-up that ends the hold follows.
             if (dll.isHotKeyPressed(0, 0, 0, 0) != 0.0f) {
                 steps++;
-                Say("  keystroke A from the library: step %d", steps);
+                Say("step %d: keystroke A from the library", steps);
             } else {
-                Say("  keystroke A from the library: A is up");
+                Say("keystroke A from the library: A is up");
             }
         } else if (!IsAutoRepeat(lParam) && !holding) {
             StartHold(hwnd);
@@ -357,7 +357,13 @@ int main(void)
         fprintf(stderr, "enable did not install the hook\n");
         return 2;
     }
-    Say("Press and hold A in the window, move the mouse, let go of A; Esc or closing the window ends the sample.");
+    POINT origin = {0, 0};
+    RECT client;
+    ClientToScreen(hwnd, &origin);
+    GetClientRect(hwnd, &client);
+    Say("ready: window 0x%llX, client %ld x %ld at screen (%ld, %ld), hook in place; press and hold A in the window, "
+        "move the mouse, let go of A; Esc or closing the window ends the sample.",
+        (unsigned long long)(ULONG_PTR)hwnd, client.right, client.bottom, origin.x, origin.y);
     MSG msg;
     while (GetMessageA(&msg, NULL, 0, 0) > 0) {
         TranslateMessage(&msg);

@@ -12,18 +12,20 @@
  *   - the hold ends only when isHotKeyPressed reads 0.0, checked every frame, or when the window
  *     loses the focus (rule 3);
  *   - GLFW has no capture of its own: SetCapture through glfwGetWin32Window (rule 2); the cursor
- *     callback goes silent during the hold, so where the last move the loop retrieved went
- *     (GetMessagePos: the real pointer, as far as the thread has seen it move) is read each frame,
- *     and the pointer put back in the middle near the window's edge.
+ *     callback goes silent during the hold, and GLFW retrieves every queued message before the
+ *     frame goes on, so a window procedure of the host's own, ahead of GLFW's, reads where each
+ *     move went (GetMessagePos) as GLFW retrieves it, and puts the pointer back in the middle near
+ *     the window's edge.
  *
  * Never set GLFW_CURSOR_DISABLED during a hold: GLFW then puts the cursor in the window's middle
  * on every poll, each of those moves comes back as a keystroke, and they never stop.
  *
- * Esc closes it; it prints what it saw when it does. Built by sample/CMakeLists.txt when CMake
- * finds GLFW (glfw3_DIR), or with mingw-w64 from the package folder:
+ * It prints what it does; Esc closes it. Built by
+ * sample/CMakeLists.txt when CMake finds GLFW (glfw3_DIR), or with mingw-w64 from the package folder:
  *   x86_64-w64-mingw32-gcc -Iinclude -IGLFW/include sample/glfw_host.c -o glfw_host.exe
  *     -LGLFW/lib -lglfw3 -lgdi32 -static
  */
+#include <stdarg.h>
 #include <stdio.h>
 
 #define GLFW_INCLUDE_NONE
@@ -40,31 +42,52 @@
 
 static Morvanec2DLLExports dll;
 static int holding;      /* between holdMouse and releaseMouse: isHotKeyPressed cannot say it */
-static int holds;        /* holds started */
-static int keystrokes;   /* the library's keystrokes during holds, as GLFW reported them */
-static int steps;        /* the keystrokes of moves: all but the one that announces the release */
-static int motions;      /* cursor callbacks during holds */
-static int ends;         /* holds ended */
+static int steps;        /* the library's keystrokes for moves */
+static GLFWwindow *host;
+static WNDPROC glfwProc; /* GLFW's window procedure, after the host's own */
+
+/* A line on the console at once: the C runtime buffers a console that is a file or a pipe. */
+static void Say(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    putchar('\n');
+    fflush(stdout);
+}
+
+/* The thread's cursor display counter, left as it was: at 0 or more the cursor shows. */
+static int CursorCount(void)
+{
+    ShowCursor(TRUE);
+    return ShowCursor(FALSE);
+}
 
 /* Starts a hold at the pointer and captures the mouse, which GLFW does not do. */
 static void StartHold(GLFWwindow *window)
 {
+    POINT at;
+    GetCursorPos(&at);
+    ScreenToClient(glfwGetWin32Window(window), &at);
     dll.holdMouse(0, HOST_KEY_A, 0, 0);
     SetCapture(glfwGetWin32Window(window));
     holding = 1;
-    holds++;
+    Say("hold: at client (%ld, %ld)", at.x, at.y);
 }
 
 /* Puts the cursor back at the held point, shows it, and lets the mouse go. */
-static void EndHold(void)
+static void EndHold(const char *why)
 {
+    POINT at;
     dll.releaseMouse(0, 0, 0, 0);
     ReleaseCapture();
     holding = 0;
-    ends++;
+    GetCursorPos(&at);
+    Say("end: %s; cursor back at screen (%ld, %ld), cursor counter %d", why, at.x, at.y, CursorCount());
 }
 
-/* Puts the hidden pointer back in the middle once a move the loop retrieved has taken it out of
+/* Puts the hidden pointer back in the middle once the move being handled has taken it out of
  * the middle half of the window. Where that move went is GetMessagePos's point (the move itself
  * reports the held point). Not the pointer as it is now (glfwGetCursorPos): it may be further, at
  * a move not yet retrieved, with which the return's own move would merge, one keystroke for two
@@ -95,20 +118,12 @@ static void OnKey(GLFWwindow *window, int key, int scancode, int action, int mod
     (void)mods;
     if (key == GLFW_KEY_A && action == GLFW_PRESS && !holding)
         StartHold(window);
-    else if (IsLibraryKeystroke(key, scancode) && action == GLFW_PRESS && holding) {
-        keystrokes++;
-        steps++;
-    }
+    /* With isHotKeyPressed at 0.0 the keystroke announces the release, no move. */
+    else if (IsLibraryKeystroke(key, scancode) && action == GLFW_PRESS && holding &&
+             dll.isHotKeyPressed(0, 0, 0, 0) != 0.0f)
+        Say("step %d", ++steps);
     else if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
         glfwSetWindowShouldClose(window, GLFW_TRUE);
-}
-
-/* Counts the cursor callbacks of a hold: every move reports the held point, which GLFW drops. */
-static void OnCursor(GLFWwindow *window, double x, double y)
-{
-    (void)window, (void)x, (void)y;
-    if (holding)
-        motions++;
 }
 
 /* The key-up of A would go to the window that took the focus: end the hold now. */
@@ -116,7 +131,15 @@ static void OnFocus(GLFWwindow *window, int focused)
 {
     (void)window;
     if (!focused && holding)
-        EndHold();
+        EndHold("focus lost");
+}
+
+/* Each move of a hold as GLFW retrieves it, before GLFW's own procedure sees it. */
+static LRESULT CALLBACK WatchMoves(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEMOVE && holding)
+        KeepPointerInside(host);
+    return CallWindowProcW(glfwProc, hwnd, message, wParam, lParam);
 }
 
 int main(void)
@@ -136,27 +159,26 @@ int main(void)
         return 1;
     }
     glfwSetKeyCallback(window, OnKey);
-    glfwSetCursorPosCallback(window, OnCursor);
     glfwSetWindowFocusCallback(window, OnFocus);
+    host = window;
+    glfwProc = (WNDPROC)SetWindowLongPtrW(glfwGetWin32Window(window), GWLP_WNDPROC, (LONG_PTR)WatchMoves);
     /* On the thread that runs the loop, with the window made. */
     dll.enable(0, 0, 0, 0);
+    int x, y, w, h;
+    glfwGetWindowPos(window, &x, &y);
+    glfwGetWindowSize(window, &w, &h);
+    Say("ready: client %d x %d at screen (%d, %d); press and hold A over it, move the mouse, let go of A", w, h,
+        x, y);
     while (!glfwWindowShouldClose(window)) {
         glfwWaitEventsTimeout(1.0 / 60);
-        /* The key-up that found A up came with one more keystroke, counted above, and every event
-           it brought has been handled by now: that keystroke announced the release, no move. */
-        if (holding && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f) {
-            steps--;
-            EndHold();
-        }
-        if (holding)
-            KeepPointerInside(window);
+        /* The key-up that found A up: every event it brought has been handled by now. */
+        if (holding && dll.isHotKeyPressed(0, 0, 0, 0) == 0.0f)
+            EndHold("A up, isHotKeyPressed 0.0");
     }
     if (holding)
-        EndHold();
+        EndHold("Esc");
     dll.disable(0, 0, 0, 0);
     glfwDestroyWindow(window);
     glfwTerminate();
-    printf("glfw_host: holds=%d keystrokes=%d steps=%d motions=%d ends=%d\n", holds, keystrokes, steps, motions, ends);
-    fflush(stdout);
     return 0;
 }

@@ -9,7 +9,7 @@
 //  3. the hold ended when the window is deactivated or loses the focus;
 //  4. the hidden pointer kept off the screen edge, where it would stop, and the steps with it.
 //
-// It prints what it does, and a last line that sums the run up. Esc, or closing the window, ends it.
+// It prints what it does. Esc, or closing the window, ends it.
 // Built for Windows x64 from any system, with the DLL copied beside it:
 //
 //	GOOS=windows GOARCH=amd64 go build -o go_host.exe go_host.go
@@ -100,19 +100,12 @@ var (
 	holdMouse, release  *syscall.Proc
 	isHotKeyPressedProc *syscall.Proc
 	holding             bool // between holdMouse and releaseMouse
-	holds, steps        int
-	movesAtHeld         int
-	movesElsewhere      int
-	endedByKey          int
-	endedByFocus        int
-	held                point   // the held point, in client coordinates
-	hotKeyAtHold        float32 = -1
-	hotKeyAtEnd         float32 = -1
+	steps               int
 )
 
-// NOTE: the hook that enable installs is the calling OS thread's, and Go moves goroutines between
-// OS threads. HACK: the main goroutine is locked to the main thread before main runs, so enable,
-// the message loop and the window procedure all run on one thread.
+// The main goroutine locked to the main thread before main runs, so that enable, the message loop
+// and the window procedure all run on one thread: the hook that enable installs is the calling
+// OS thread's, and Go moves goroutines between OS threads.
 func init() {
 	runtime.LockOSThread()
 }
@@ -172,15 +165,14 @@ func cursorPos() point {
 // startHold starts a hold where the pointer is, from a WM_KEYDOWN the loop retrieved for this
 // window (rule 1): the held point is then measured in this window's client coordinates.
 func startHold(hwnd uintptr) {
-	held = cursorPos()
+	held := cursorPos()
 	screenToClient.Call(hwnd, uintptr(unsafe.Pointer(&held)))
 	call(holdMouse, hostKeyA)
 	// Moves over this thread's other windows come to this one while it holds the capture (rule 2).
 	setCapture.Call(hwnd)
 	holding = true
-	holds++
-	hotKeyAtHold = isHotKeyPressed()
-	fmt.Printf("hold: at client (%d, %d), isHotKeyPressed %.1f, cursor counter %d\n", held.x, held.y, hotKeyAtHold, cursorCount())
+	fmt.Printf("hold: at client (%d, %d), isHotKeyPressed %.1f, cursor counter %d\n", held.x, held.y, isHotKeyPressed(),
+		cursorCount())
 }
 
 // endHold ends the hold: the cursor goes back to the held point and shows again; the capture goes too.
@@ -246,20 +238,12 @@ func windowProc(hwnd, message, wParam, lParam uintptr) uintptr {
 		// The library has seen this key-up before it got here: when the hot key is up, its own
 		// keystroke came first.
 		if holding && lParam != libraryKeyUp && isHotKeyPressed() == 0 {
-			hotKeyAtEnd = isHotKeyPressed()
-			endedByKey++
 			endHold("A up, isHotKeyPressed false")
 		}
 		return 0
 	case wmMouseMove:
+		// lParam is the held point: where the pointer really went, only GetMessagePos can say.
 		if holding {
-			// lParam is the held point: where the pointer really went, only GetMessagePos can say.
-			x, y := int32(int16(lParam)), int32(int16(lParam>>16))
-			if x == held.x && y == held.y {
-				movesAtHeld++
-			} else {
-				movesElsewhere++
-			}
 			keepPointerInside(hwnd)
 		}
 		return 0
@@ -267,7 +251,6 @@ func windowProc(hwnd, message, wParam, lParam uintptr) uintptr {
 		// Another window took the keyboard: the key-up of A will go there, and the hold would
 		// never end by itself (rule 3).
 		if holding && (uint32(message) == wmKillFocus || wParam&0xFFFF == waInactive) {
-			endedByFocus++
 			if uint32(message) == wmKillFocus {
 				endHold("focus lost")
 			} else {
@@ -309,15 +292,16 @@ func run() int {
 		return fail("CreateWindowEx", err)
 	}
 	showWindow.Call(hwnd, swShow)
-	counterBefore := cursorCount()
 	// On this thread, the one that runs the window's loop: the hook sees only its messages.
 	if math.Float64frombits(call(enable, 0)) != 1 {
 		return fail("enable", nil)
 	}
 	var origin point
 	clientToScreen.Call(hwnd, uintptr(unsafe.Pointer(&origin)))
-	fmt.Printf("ready: window 0x%X, client at screen (%d, %d), hook in place; "+
-		"press and hold A over it, move the mouse, let go of A\n", hwnd, origin.x, origin.y)
+	var client rect
+	getClientRect.Call(hwnd, uintptr(unsafe.Pointer(&client)))
+	fmt.Printf("ready: window 0x%X, client %d x %d at screen (%d, %d), hook in place; "+
+		"press and hold A over it, move the mouse, let go of A\n", hwnd, client.right, client.bottom, origin.x, origin.y)
 
 	var m msg
 	for {
@@ -328,9 +312,6 @@ func run() int {
 		dispatchMessageW.Call(uintptr(unsafe.Pointer(&m)))
 	}
 	call(disable, 0)
-	fmt.Printf("go_host: holds=%d steps=%d moves_at_held=%d moves_elsewhere=%d ended_by_key=%d ended_by_focus=%d "+
-		"hot_key=%.1f,%.1f cursor_counter=%d,%d\n", holds, steps, movesAtHeld, movesElsewhere, endedByKey,
-		endedByFocus, hotKeyAtHold, hotKeyAtEnd, counterBefore, cursorCount())
 	return 0
 }
 

@@ -9,8 +9,7 @@
 --   3. the hold ended when the window is deactivated or loses the focus;
 --   4. the hidden pointer kept off the screen edge, where it would stop, and the steps with it.
 --
--- It prints what it does, and a last line that sums the run up. Esc, or closing the window, ends
--- it. With luajit.exe (x64) and its lua51.dll in a folder, and the DLL copied there:
+-- It prints what it does. Esc, or closing the window, ends it. With luajit.exe (x64) and its lua51.dll in a folder, and the DLL copied there:
 --   luajit.exe lua_host.lua
 local ffi = require("ffi")
 local bit = require("bit")
@@ -85,9 +84,8 @@ end
 local dll = load_library()
 
 local holding = false -- between holdMouse and releaseMouse
-local holds, steps, moves_at_held, moves_elsewhere, ended_by_key, ended_by_focus = 0, 0, 0, 0, 0, 0
+local steps = 0
 local held = ffi.new("POINT") -- the held point, in client coordinates
-local hot_key_at_hold, hot_key_at_end = -1, -1
 
 -- The calling thread's cursor display counter, left as it was.
 local function cursor_count()
@@ -110,9 +108,8 @@ local function start_hold(hwnd)
   -- Moves over this thread's other windows come to this one while it holds the capture (rule 2).
   C.SetCapture(hwnd)
   holding = true
-  holds = holds + 1
-  hot_key_at_hold = dll.isHotKeyPressed(0, 0, 0, 0)
-  say("hold: at client (%d, %d), isHotKeyPressed %.1f, cursor counter %d", held.x, held.y, hot_key_at_hold,
+  say("hold: at client (%d, %d), isHotKeyPressed %.1f, cursor counter %d", held.x, held.y,
+      dll.isHotKeyPressed(0, 0, 0, 0),
       cursor_count())
 end
 
@@ -165,28 +162,17 @@ local function window_proc(hwnd, message, wParam, lParam)
     -- The library has seen this key-up before it got here: when the hot key is up, its own
     -- keystroke came first.
     if holding and lParam ~= LIBRARY_KEYUP and dll.isHotKeyPressed(0, 0, 0, 0) == 0 then
-      hot_key_at_end = dll.isHotKeyPressed(0, 0, 0, 0)
-      ended_by_key = ended_by_key + 1
       end_hold("A up, isHotKeyPressed false")
     end
     return 0
   elseif message == WM_MOUSEMOVE then
-    if holding then
-      -- lParam is the held point: where the pointer really went, only GetMessagePos can say.
-      local x, y = tonumber(ffi.cast("int16_t", lParam)), tonumber(ffi.cast("int16_t", bit.rshift(lParam, 16)))
-      if x == held.x and y == held.y then
-        moves_at_held = moves_at_held + 1
-      else
-        moves_elsewhere = moves_elsewhere + 1
-      end
-      keep_pointer_inside(hwnd)
-    end
+    -- lParam is the held point: where the pointer really went, only GetMessagePos can say.
+    if holding then keep_pointer_inside(hwnd) end
     return 0
   elseif message == WM_ACTIVATE or message == WM_KILLFOCUS then
     -- Another window took the keyboard: the key-up of A will go there, and the hold would
     -- never end by itself (rule 3).
     if holding and (message == WM_KILLFOCUS or bit.band(wParam, 0xFFFF) == WA_INACTIVE) then
-      ended_by_focus = ended_by_focus + 1
       end_hold(message == WM_KILLFOCUS and "focus lost" or "window deactivated")
     end
   elseif message == WM_DESTROY then
@@ -211,10 +197,10 @@ local function fail(what)
   os.exit(1)
 end
 
--- Runs the window's loop until WM_QUIT.
--- NOTE: the library's hook calls the window procedure from inside GetMessageA, during holds
--- alone, and a callback entered from a C function that compiled code called is a fatal "bad
--- callback". HACK: the loop is never compiled, as LuaJIT's FFI manual advises for message loops.
+-- Runs the window's loop until WM_QUIT. It is never compiled, as LuaJIT's FFI manual advises for
+-- message loops: the library's hook calls the window procedure from inside GetMessageA, during
+-- holds alone, and a callback entered from a C function that compiled code called is a fatal
+-- "bad callback".
 local function run_loop()
   local msg = ffi.new("MSG")
   while C.GetMessageA(msg, nil, 0, 0) > 0 do
@@ -234,16 +220,15 @@ local hwnd = C.CreateWindowExA(0, class_name, "Morvanec2DLL LuaJIT host: hold A,
                                WS_OVERLAPPEDWINDOW, 100, 100, 656, 519, nil, nil, instance, nil)
 if hwnd == nil then fail("CreateWindowEx") end
 C.ShowWindow(hwnd, SW_SHOW)
-local counter_before = cursor_count()
 -- On this thread, the one that runs the window's loop: the hook sees only its messages.
 if dll.enable(0, 0, 0, 0) ~= 1 then fail("enable") end
 local origin = ffi.new("POINT")
 C.ClientToScreen(hwnd, origin)
-say("ready: window 0x%X, client at screen (%d, %d), hook in place; " ..
-    "press and hold A over it, move the mouse, let go of A", tonumber(ffi.cast("intptr_t", hwnd)), origin.x, origin.y)
+local client = ffi.new("RECT")
+C.GetClientRect(hwnd, client)
+say("ready: window 0x%X, client %d x %d at screen (%d, %d), hook in place; " ..
+    "press and hold A over it, move the mouse, let go of A", tonumber(ffi.cast("intptr_t", hwnd)), client.right,
+    client.bottom, origin.x, origin.y)
 
 run_loop()
 dll.disable(0, 0, 0, 0)
-say("lua_host: holds=%d steps=%d moves_at_held=%d moves_elsewhere=%d ended_by_key=%d ended_by_focus=%d " ..
-    "hot_key=%.1f,%.1f cursor_counter=%d,%d", holds, steps, moves_at_held, moves_elsewhere, ended_by_key,
-    ended_by_focus, hot_key_at_hold, hot_key_at_end, counter_before, cursor_count())

@@ -8,8 +8,7 @@
 //!   3. the hold ended when the window is deactivated or loses the focus;
 //!   4. the hidden pointer kept off the screen edge, where it would stop, and the steps with it.
 //!
-//! It prints what it does, and a last line that sums the run up. Esc, or closing the window, ends
-//! it. Built for Windows x64 with mingw-w64's linker, the DLL copied beside it:
+//! It prints what it does. Esc, or closing the window, ends it. Built for Windows x64 with mingw-w64's linker, the DLL copied beside it:
 //!   rustc -O --target x86_64-pc-windows-gnu -C linker=x86_64-w64-mingw32-gcc rust_host.rs
 use std::cell::Cell;
 use std::ffi::c_void;
@@ -145,30 +144,14 @@ struct Exports {
 struct Host {
     dll: Cell<Option<Exports>>,
     holding: Cell<bool>, // between holdMouse and releaseMouse
-    holds: Cell<i32>,
     steps: Cell<i32>,
-    moves_at_held: Cell<i32>,
-    moves_elsewhere: Cell<i32>,
-    ended_by_key: Cell<i32>,
-    ended_by_focus: Cell<i32>,
-    held: Cell<Point>, // the held point, in client coordinates
-    hot_key_at_hold: Cell<f32>,
-    hot_key_at_end: Cell<f32>,
 }
 
 thread_local! {
     static HOST: Host = Host {
         dll: Cell::new(None),
         holding: Cell::new(false),
-        holds: Cell::new(0),
         steps: Cell::new(0),
-        moves_at_held: Cell::new(0),
-        moves_elsewhere: Cell::new(0),
-        ended_by_key: Cell::new(0),
-        ended_by_focus: Cell::new(0),
-        held: Cell::new(Point::default()),
-        hot_key_at_hold: Cell::new(-1.0),
-        hot_key_at_end: Cell::new(-1.0),
     };
 }
 
@@ -242,18 +225,12 @@ fn start_hold(hwnd: Hwnd) {
         // Moves over this thread's other windows come to this one while it holds the capture (rule 2).
         SetCapture(hwnd);
     }
-    let hot_key = is_hot_key_pressed();
-    HOST.with(|h| {
-        h.held.set(held);
-        h.holding.set(true);
-        bump(&h.holds);
-        h.hot_key_at_hold.set(hot_key);
-    });
+    HOST.with(|h| h.holding.set(true));
     println!(
         "hold: at client ({}, {}), isHotKeyPressed {:.1}, cursor counter {}",
         held.x,
         held.y,
-        hot_key,
+        is_hot_key_pressed(),
         cursor_count()
     );
 }
@@ -334,27 +311,13 @@ unsafe extern "system" fn window_proc(hwnd: Hwnd, message: u32, w_param: usize, 
             // The library has seen this key-up before it got here: when the hot key is up, its own
             // keystroke came first.
             if holding && l_param != LIBRARY_KEYUP && is_hot_key_pressed() == 0.0 {
-                let hot_key = is_hot_key_pressed();
-                HOST.with(|h| {
-                    h.hot_key_at_end.set(hot_key);
-                    bump(&h.ended_by_key);
-                });
                 end_hold("A up, isHotKeyPressed false");
             }
             return 0;
         }
         WM_MOUSEMOVE => {
+            // l_param is the held point: where the pointer really went, only GetMessagePos can say.
             if holding {
-                // l_param is the held point: where the pointer really went, only GetMessagePos can say.
-                let (x, y) = (l_param as i16 as i32, (l_param >> 16) as i16 as i32);
-                HOST.with(|h| {
-                    let held = h.held.get();
-                    bump(if x == held.x && y == held.y {
-                        &h.moves_at_held
-                    } else {
-                        &h.moves_elsewhere
-                    });
-                });
                 keep_pointer_inside(hwnd);
             }
             return 0;
@@ -363,7 +326,6 @@ unsafe extern "system" fn window_proc(hwnd: Hwnd, message: u32, w_param: usize, 
             // Another window took the keyboard: the key-up of A will go there, and the hold would
             // never end by itself (rule 3).
             if holding && (message == WM_KILLFOCUS || w_param & 0xFFFF == WA_INACTIVE) {
-                HOST.with(|h| bump(&h.ended_by_focus));
                 end_hold(if message == WM_KILLFOCUS {
                     "focus lost"
                 } else {
@@ -432,17 +394,18 @@ fn run() -> i32 {
             return fail("CreateWindowEx");
         }
         ShowWindow(hwnd, SW_SHOW);
-        let counter_before = cursor_count();
         // On this thread, the one that runs the window's loop: the hook sees only its messages.
         if (dll().enable)(0, 0.0, 0, 0) != 1.0 {
             return fail("enable");
         }
         let mut origin = Point::default();
         ClientToScreen(hwnd, &mut origin);
+        let mut client = Rect::default();
+        GetClientRect(hwnd, &mut client);
         println!(
-            "ready: window 0x{:X}, client at screen ({}, {}), hook in place; \
+            "ready: window 0x{:X}, client {} x {} at screen ({}, {}), hook in place; \
                   press and hold A over it, move the mouse, let go of A",
-            hwnd, origin.x, origin.y
+            hwnd, client.right, client.bottom, origin.x, origin.y
         );
 
         let mut msg: Msg = std::mem::zeroed();
@@ -451,22 +414,6 @@ fn run() -> i32 {
             DispatchMessageW(&msg);
         }
         (dll().disable)(0, 0.0, 0, 0);
-        HOST.with(|h| {
-            println!(
-                "rust_host: holds={} steps={} moves_at_held={} moves_elsewhere={} ended_by_key={} ended_by_focus={} \
-                      hot_key={:.1},{:.1} cursor_counter={},{}",
-                h.holds.get(),
-                h.steps.get(),
-                h.moves_at_held.get(),
-                h.moves_elsewhere.get(),
-                h.ended_by_key.get(),
-                h.ended_by_focus.get(),
-                h.hot_key_at_hold.get(),
-                h.hot_key_at_end.get(),
-                counter_before,
-                cursor_count()
-            );
-        });
     }
     0
 }

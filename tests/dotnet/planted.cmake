@@ -8,7 +8,7 @@ file(COPY ${PUBLISHED}/ DESTINATION ${WORK_DIR}/program)
 file(MAKE_DIRECTORY ${WORK_DIR}/current)
 file(RENAME ${WORK_DIR}/program/Morvanec2DLLx64.dll ${WORK_DIR}/current/Morvanec2DLLx64.dll)
 file(REMOVE ${WORK_DIR}/program/Morvanec2DLLx64.pdb)
-# NOTE: a .NET program under Wine needs mscoree, which the passes turn off (drive.sh says why).
+# NOTE: a .NET program under Wine needs mscoree, which the passes turn off (tests/samples/rules.sh says why).
 set(ENV{WINEDLLOVERRIDES} "mshtml=;winedbg.exe=d")
 execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/program/ConsoleHost.exe WORKING_DIRECTORY ${WORK_DIR}/current
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 120)

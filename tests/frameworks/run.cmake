@@ -1,6 +1,7 @@
 # Runs a framework host's scripted run (SCRIPT) for one case (CASE) under Wine (EMULATOR): it
-# passes when the run prints PASS and the host printed, when it closed, the line the run expects
-# of it from what the host's thread was sent.
+# passes when the run prints PASS, and what the host printed for its user (its hold:, step and
+# end: lines, counted) and what the framework reported (the run's framework: line) are what the
+# run expects from what the host's thread was sent.
 # NOTE: SDL 3.2.10, making a window on Windows 10 1809 (build 17763) or later, looks up uxtheme.dll's
 # dark-mode exports by ordinal and, for one it does not find, formats the ordinal as a name: a
 # fault. Windows has them, and so has Wine 10; Wine 8's uxtheme lacks ordinal 132. HACK: under Wine
@@ -19,14 +20,22 @@ endif()
 message("${out}${err}")
 string(REGEX MATCH "expected: ([^\n]*)" expected "${out}")
 set(expected "${CMAKE_MATCH_1}")
-string(REGEX MATCH "(^|\n)((glfw|sdl2|sdl)_host: [^\n]*)" host "${out}")
-set(host "${CMAKE_MATCH_2}")
+string(REGEX MATCH "^([a-z0-9_]+): " name "${expected}")
+set(name "${CMAKE_MATCH_1}")
+string(REGEX MATCHALL "(^|\n)hold: " holds "${out}")
+string(REGEX MATCHALL "(^|\n)step [0-9]+" steps "${out}")
+string(REGEX MATCHALL "(^|\n)end: " ends "${out}")
+list(LENGTH holds holds)
+list(LENGTH steps steps)
+list(LENGTH ends ends)
+string(REGEX MATCH "\nframework:( keystrokes=[0-9]+)? motions=([0-9]+)" framework "${out}")
+set(host "${name}: holds=${holds} steps=${steps}${CMAKE_MATCH_1} motions=${CMAKE_MATCH_2} ends=${ends}")
 # With the framework's own mouse mode on, its motion events are its own: any number.
 if(expected MATCHES "motions=any")
   string(REGEX REPLACE "motions=[0-9]+" "motions=any" host "${host}")
 endif()
 if(NOT host STREQUAL expected OR expected STREQUAL "")
-  message(FATAL_ERROR "the host printed\n  ${host}\nthe run expected\n  ${expected}")
+  message(FATAL_ERROR "the host's lines and the framework made\n  ${host}\nthe run expected\n  ${expected}")
 endif()
 if(NOT rc EQUAL 0 OR NOT out MATCHES "\nPASS\n")
   message(FATAL_ERROR "the scripted run did not pass (exit code ${rc})")

@@ -8,7 +8,7 @@
 //   3. the hold ended when the window is deactivated or loses the focus;
 //   4. the hidden pointer kept off the screen edge, where it would stop, and the steps with it.
 //
-// It prints what it does, and a last line that sums the run up. Esc, or closing the window, ends it.
+// It prints what it does. Esc, or closing the window, ends it.
 //   dotnet publish -r win-x64 --self-contained      (or -r win-arm64)
 using System;
 using System.Runtime.InteropServices;
@@ -20,9 +20,7 @@ static partial class Program
     private const string ClassName = "Morvanec2DLLConsoleHost";
 
     private static bool holding;        // between Hold and Release
-    private static int holds, steps, movesAtHeld, movesElsewhere, endedByKey, endedByFocus;
-    private static POINT held;          // the held point, in client coordinates
-    private static float hotKeyAtHold = -1, hotKeyAtEnd = -1;
+    private static int steps;
     // NOTE: a window procedure handed to Windows must outlive the window: a delegate that nothing
     // holds is collected, and the next message into it ends the process.
     private static readonly WndProc procedure = WindowProc;
@@ -45,7 +43,6 @@ static partial class Program
         if (hwnd == 0)
             return Fail("CreateWindowEx");
         ShowWindow(hwnd, SW_SHOW);
-        int counterBefore = CursorCount();
         // On this thread, the one that runs the window's loop (the hook sees only its messages),
         // with this window named the host window.
         if (!MouseHold.Enable(hwnd)) {
@@ -56,7 +53,8 @@ static partial class Program
         }
         var origin = new POINT();
         ClientToScreen(hwnd, ref origin);
-        Console.WriteLine($"ready: window 0x{hwnd:X}, client at screen ({origin.x}, {origin.y}), hook in place; " +
+        GetClientRect(hwnd, out RECT client);
+        Console.WriteLine($"ready: window 0x{hwnd:X}, client {client.right} x {client.bottom} at screen ({origin.x}, {origin.y}), hook in place; " +
                           "press and hold A over it, move the mouse, let go of A");
 
         while (GetMessageW(out MSG msg, 0, 0, 0) > 0) {
@@ -64,9 +62,6 @@ static partial class Program
             DispatchMessageW(ref msg);
         }
         MouseHold.Disable();
-        Console.WriteLine($"dotnet_console: holds={holds} steps={steps} moves_at_held={movesAtHeld} " +
-                          $"moves_elsewhere={movesElsewhere} ended_by_key={endedByKey} ended_by_focus={endedByFocus} " +
-                          $"hot_key={hotKeyAtHold:0.0},{hotKeyAtEnd:0.0} cursor_counter={counterBefore},{CursorCount()}");
         return 0;
     }
 
@@ -87,15 +82,14 @@ static partial class Program
     // (rule 1): the held point is then measured in this window's client coordinates.
     private static void StartHold(nint hwnd)
     {
-        GetCursorPos(out held);
+        GetCursorPos(out POINT held);
         ScreenToClient(hwnd, ref held);
         MouseHold.Hold(HostKeyA);
         // Moves over this thread's other windows come to this one while it holds the capture (rule 2).
         SetCapture(hwnd);
         holding = true;
-        holds++;
-        hotKeyAtHold = NativeExports.isHotKeyPressed(0, 0, 0, 0);
-        Console.WriteLine($"hold: at client ({held.x}, {held.y}), isHotKeyPressed {hotKeyAtHold:0.0}, cursor counter {CursorCount()}");
+        Console.WriteLine($"hold: at client ({held.x}, {held.y}), isHotKeyPressed {NativeExports.isHotKeyPressed(0, 0, 0, 0):0.0}, " +
+                          $"cursor counter {CursorCount()}");
     }
 
     // Ends the hold: the cursor goes back to the held point and shows again; the capture goes too.
@@ -154,31 +148,20 @@ static partial class Program
         case WM_KEYUP:
             // The library has seen this key-up before it got here: when the hot key is up, its own
             // keystroke came first.
-            if (holding && !MouseHold.IsLibraryKeyUp(lParam) && !MouseHold.IsHotKeyPressed) {
-                hotKeyAtEnd = NativeExports.isHotKeyPressed(0, 0, 0, 0);
-                endedByKey++;
+            if (holding && !MouseHold.IsLibraryKeyUp(lParam) && !MouseHold.IsHotKeyPressed)
                 EndHold("A up, isHotKeyPressed false");
-            }
             return 0;
         case WM_MOUSEMOVE:
-            if (holding) {
-                // lParam is the held point: where the pointer really is, only the cursor can say.
-                int x = (short)(lParam & 0xFFFF), y = (short)((lParam >> 16) & 0xFFFF);
-                if (x == held.x && y == held.y)
-                    movesAtHeld++;
-                else
-                    movesElsewhere++;
+            // lParam is the held point: where the pointer went, KeepPointerInside asks GetMessagePos.
+            if (holding)
                 KeepPointerInside(hwnd);
-            }
             return 0;
         case WM_ACTIVATE:
         case WM_KILLFOCUS:
             // Another window took the keyboard: the key-up of A will go there, and the hold would
             // never end by itself (rule 3).
-            if (holding && (message == WM_KILLFOCUS || (wParam & 0xFFFF) == WA_INACTIVE)) {
-                endedByFocus++;
+            if (holding && (message == WM_KILLFOCUS || (wParam & 0xFFFF) == WA_INACTIVE))
                 EndHold(message == WM_KILLFOCUS ? "focus lost" : "window deactivated");
-            }
             break;
         case WM_DESTROY:
             PostQuitMessage(0);

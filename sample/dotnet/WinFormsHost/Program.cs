@@ -7,7 +7,7 @@
 // to three keystroke pairs. A WinForms host counts its steps by MouseMove at the held point,
 // which comes exactly once per move; the keystrokes it leaves alone.
 //
-// It prints what it does, and a last line that sums the run up. Esc, or closing the Form, ends it.
+// It prints what it does. Esc, or closing the Form, ends it.
 using System;
 using System.Drawing;
 using System.Runtime.InteropServices;
@@ -35,10 +35,8 @@ sealed class HoldForm : Form
 
     private bool hooked;                 // from Enable on
     private bool holding;                // between Hold and Release
-    private int holds, steps, pairs, movesAtHeld, movesElsewhere, endedByKey, endedByFocus;
-    private int counterBefore;
+    private int steps, pairs;
     private Point held;                  // the held point, in client coordinates
-    private float hotKeyAtHold = -1, hotKeyAtEnd = -1;
     public int ExitCode { get; private set; }
 
     public HoldForm()
@@ -56,7 +54,6 @@ sealed class HoldForm : Form
         // Work queued before the hook, as an await's continuation or a BeginInvoke is: WinForms
         // posts it to a hidden window of its own, whose message the loop retrieves first.
         SynchronizationContext.Current?.Post(_ => Ready(), null);
-        counterBefore = CursorCount();
         // On the UI thread, the one that runs the Form's loop (the hook sees only its messages),
         // with the Form named the host window: not WinForms' hidden window, whose message comes first.
         hooked = MouseHold.Enable(Handle);
@@ -72,7 +69,7 @@ sealed class HoldForm : Form
         if (!hooked)
             return;
         Point origin = PointToScreen(Point.Empty);
-        Console.WriteLine($"ready: window 0x{Handle:X}, client at screen ({origin.X}, {origin.Y}), hook in place; " +
+        Console.WriteLine($"ready: window 0x{Handle:X}, client {ClientSize.Width} x {ClientSize.Height} at screen ({origin.X}, {origin.Y}), hook in place; " +
                           "press and hold A over it, move the mouse, let go of A");
     }
 
@@ -88,11 +85,8 @@ sealed class HoldForm : Form
         } else if (m.Msg == WM_KEYUP && (Keys)(int)m.WParam == Keys.A) {
             // The library has seen this key-up before it got here: when the hot key is up, its
             // own keystroke came first.
-            if (holding && !MouseHold.IsLibraryKeyUp(m.LParam) && !MouseHold.IsHotKeyPressed) {
-                hotKeyAtEnd = NativeExports.isHotKeyPressed(0, 0, 0, 0);
-                endedByKey++;
+            if (holding && !MouseHold.IsLibraryKeyUp(m.LParam) && !MouseHold.IsHotKeyPressed)
                 EndHold("A up, isHotKeyPressed false");
-            }
         }
         base.WndProc(ref m);
     }
@@ -113,13 +107,8 @@ sealed class HoldForm : Form
         if (!holding)
             return;
         // Every move reports the held point: where the pointer really is, only the cursor can say.
-        if (e.Location == held) {
-            movesAtHeld++;
-            if (MouseHold.IsHotKeyPressed)
-                Console.WriteLine($"step {++steps}");
-        } else {
-            movesElsewhere++;
-        }
+        if (e.Location == held && MouseHold.IsHotKeyPressed)
+            Console.WriteLine($"step {++steps}");
         KeepPointerInside();
     }
 
@@ -128,19 +117,14 @@ sealed class HoldForm : Form
     protected override void OnDeactivate(EventArgs e)
     {
         base.OnDeactivate(e);
-        if (holding) {
-            endedByFocus++;
+        if (holding)
             EndHold("window deactivated");
-        }
     }
 
     protected override void OnFormClosed(FormClosedEventArgs e)
     {
         if (hooked)
             MouseHold.Disable();
-        Console.WriteLine($"dotnet_winforms: holds={holds} steps={steps} moves_at_held={movesAtHeld} " +
-                          $"moves_elsewhere={movesElsewhere} ended_by_key={endedByKey} ended_by_focus={endedByFocus} " +
-                          $"hot_key={hotKeyAtHold:0.0},{hotKeyAtEnd:0.0} cursor_counter={counterBefore},{CursorCount()}");
         Console.WriteLine($"keystroke pairs from the library: {pairs} (WinForms peeks at each move too)");
         base.OnFormClosed(e);
     }
@@ -153,9 +137,8 @@ sealed class HoldForm : Form
         MouseHold.Hold(HostKeyA);
         Capture = true;
         holding = true;
-        holds++;
-        hotKeyAtHold = NativeExports.isHotKeyPressed(0, 0, 0, 0);
-        Console.WriteLine($"hold: at client ({held.X}, {held.Y}), isHotKeyPressed {hotKeyAtHold:0.0}, cursor counter {CursorCount()}");
+        Console.WriteLine($"hold: at client ({held.X}, {held.Y}), isHotKeyPressed {NativeExports.isHotKeyPressed(0, 0, 0, 0):0.0}, " +
+                          $"cursor counter {CursorCount()}");
     }
 
     // Ends the hold: the cursor goes back to the held point and shows again; the capture goes too.

@@ -11,8 +11,7 @@
 // do, through a hook on its HwndSource.
 //
 // It draws no text: WPF ends the program at the first text it lays out where it finds no Windows
-// fonts (a new Wine prefix). It prints what it does, and a last line that sums the run up. Esc, or
-// closing the window, ends it.
+// fonts (a new Wine prefix). It prints what it does. Esc, or closing the window, ends it.
 using System;
 using System.Runtime.InteropServices;
 using System.Windows;
@@ -42,10 +41,8 @@ sealed class HoldWindow : Window
     private nint hwnd;
     private bool hooked;                 // from Enable on
     private bool holding;                // between Hold and Release
-    private int holds, steps, movesAtHeld, movesElsewhere, endedByKey, endedByFocus;
-    private int counterBefore;
-    private POINT held;                  // the held point, in client pixels
-    private float hotKeyAtHold = -1, hotKeyAtEnd = -1;
+    private int steps;
+    private POINT moved;                 // where the move being handled went, in screen pixels
 
     public HoldWindow()
     {
@@ -67,7 +64,7 @@ sealed class HoldWindow : Window
         base.OnSourceInitialized(e);
         hwnd = new WindowInteropHelper(this).Handle;
         HwndSource.FromHwnd(hwnd).AddHook(Hook);
-        counterBefore = CursorCount();
+        ComponentDispatcher.ThreadPreprocessMessage += OnRetrieved;
         hooked = MouseHold.Enable(hwnd);
         if (!hooked) {
             Console.Error.WriteLine($"enable failed: {NativeExports.DllName} is not beside the program, or Windows refused the hook");
@@ -81,8 +78,18 @@ sealed class HoldWindow : Window
         base.OnContentRendered(e);
         var origin = new POINT();
         ClientToScreen(hwnd, ref origin);
-        Console.WriteLine($"ready: window 0x{hwnd:X}, client at screen ({origin.x}, {origin.y}), hook in place; " +
+        GetClientRect(hwnd, out RECT client);
+        Console.WriteLine($"ready: window 0x{hwnd:X}, client {client.right} x {client.bottom} at screen ({origin.x}, {origin.y}), hook in place; " +
                           "press and hold A over it, move the mouse, let go of A");
+    }
+
+    // The point of each move as the Dispatcher retrieved it, from its MSG: after it retrieves a
+    // message, WPF's Dispatcher looks at the queue again before it dispatches it, and
+    // GetMessagePos in Hook then reports a move queued after the one being handled (seen under Wine).
+    private void OnRetrieved(ref MSG msg, ref bool handled)
+    {
+        if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwnd)
+            moved = new POINT { x = msg.pt_x, y = msg.pt_y };
     }
 
     // The window's messages, before WPF makes events of them.
@@ -107,19 +114,11 @@ sealed class HoldWindow : Window
         case WM_KEYUP when wParam == VK_A:
             // The library has seen this key-up before it got here: when the hot key is up, its own
             // keystroke came first.
-            if (holding && !MouseHold.IsLibraryKeyUp(lParam) && !MouseHold.IsHotKeyPressed) {
-                hotKeyAtEnd = NativeExports.isHotKeyPressed(0, 0, 0, 0);
-                endedByKey++;
+            if (holding && !MouseHold.IsLibraryKeyUp(lParam) && !MouseHold.IsHotKeyPressed)
                 EndHold("A up, isHotKeyPressed false");
-            }
             break;
         case WM_MOUSEMOVE when holding:
-            // lParam is the held point: where the pointer really is, only the cursor can say.
-            int x = (short)(lParam & 0xFFFF), y = (short)((lParam >> 16) & 0xFFFF);
-            if (x == held.x && y == held.y)
-                movesAtHeld++;
-            else
-                movesElsewhere++;
+            // lParam is the held point: where the pointer went, OnRetrieved took from the move.
             KeepPointerInside();
             break;
         }
@@ -131,19 +130,14 @@ sealed class HoldWindow : Window
     protected override void OnDeactivated(EventArgs e)
     {
         base.OnDeactivated(e);
-        if (holding) {
-            endedByFocus++;
+        if (holding)
             EndHold("window deactivated");
-        }
     }
 
     protected override void OnClosed(EventArgs e)
     {
         if (hooked)
             MouseHold.Disable();
-        Console.WriteLine($"dotnet_wpf: holds={holds} steps={steps} moves_at_held={movesAtHeld} " +
-                          $"moves_elsewhere={movesElsewhere} ended_by_key={endedByKey} ended_by_focus={endedByFocus} " +
-                          $"hot_key={hotKeyAtHold:0.0},{hotKeyAtEnd:0.0} cursor_counter={counterBefore},{CursorCount()}");
         base.OnClosed(e);
     }
 
@@ -151,14 +145,13 @@ sealed class HoldWindow : Window
     // (rule 1); the mouse captured, so that moves over the thread's other windows come here (rule 2).
     private void StartHold()
     {
-        GetCursorPos(out held);
+        GetCursorPos(out POINT held);
         ScreenToClient(hwnd, ref held);
         MouseHold.Hold(HostKeyA);
         CaptureMouse();
         holding = true;
-        holds++;
-        hotKeyAtHold = NativeExports.isHotKeyPressed(0, 0, 0, 0);
-        Console.WriteLine($"hold: at client ({held.x}, {held.y}), isHotKeyPressed {hotKeyAtHold:0.0}, cursor counter {CursorCount()}");
+        Console.WriteLine($"hold: at client ({held.x}, {held.y}), isHotKeyPressed {NativeExports.isHotKeyPressed(0, 0, 0, 0):0.0}, " +
+                          $"cursor counter {CursorCount()}");
     }
 
     // Ends the hold: the cursor goes back to the held point and shows again; the capture goes too.
@@ -177,11 +170,10 @@ sealed class HoldWindow : Window
     private void KeepPointerInside()
     {
         GetClientRect(hwnd, out RECT r);
-        // Where the move went is GetMessagePos's point, the retrieved move's own (its lParam
-        // reports the held point): GetCursorPos may already be further, at a move not yet
+        // Where the move went is the retrieved move's own point (its lParam reports the held
+        // point; see OnRetrieved): GetCursorPos may already be further, at a move not yet
         // retrieved, with which the return's move would merge: one keystroke for two movements.
-        uint at = GetMessagePos();
-        var p = new POINT { x = (short)(at & 0xFFFF), y = (short)(at >> 16) };
+        POINT p = moved;
         ScreenToClient(hwnd, ref p);
         int marginX = r.right / 4, marginY = r.bottom / 4;
         if (p.x >= marginX && p.x < r.right - marginX && p.y >= marginY && p.y < r.bottom - marginY)
@@ -207,8 +199,6 @@ sealed class HoldWindow : Window
     private static extern int ShowCursor(bool show);
     [DllImport("user32.dll")]
     private static extern bool GetCursorPos(out POINT p);
-    [DllImport("user32.dll")]
-    private static extern uint GetMessagePos();
     [DllImport("user32.dll")]
     private static extern bool SetCursorPos(int x, int y);
     [DllImport("user32.dll")]

@@ -1,6 +1,6 @@
 // The binding's calls checked against the real DLL, with the exact values a host relies on: a
 // console program with two windows, its host window and another one as WPF's Dispatcher has,
-// driven by messages it posts to itself (no input: the hosts run by drive.sh take real input).
+// driven by messages it posts to itself (no input: the samples' table runs hosts with real input).
 // It prints one line per check and a last line that sums them up; it fails if any check does.
 using System;
 using System.Collections.Generic;

@@ -75,7 +75,7 @@ sealed class HoldGame : Game
             ready = true;
             var origin = new POINT();
             ClientToScreen(hwnd, ref origin);
-            Console.WriteLine($"ready: window 0x{hwnd:X}, client at screen ({origin.x}, {origin.y}), hook in place; " +
+            Console.WriteLine($"ready: window 0x{hwnd:X}, client {Window.ClientBounds.Width} x {Window.ClientBounds.Height} at screen ({origin.x}, {origin.y}), hook in place; " +
                               "press and hold A over it, move the mouse, let go of A");
         }
     }

@@ -28,6 +28,14 @@ void FrameworkMouseMode(HWND hwnd, bool on);
 // Where the framework itself has the mouse, in the window's client coordinates, on its thread.
 POINT FrameworkMousePoint(HWND hwnd);
 
+// Watches the framework's own events on its thread, from inside its loop, for the host's window:
+// those of the library's keystrokes, if it reports them, and its motion events, while a hold is
+// on (ScriptHoldOn), counted in frameworkKeystrokes and frameworkMotions.
+void FrameworkWatch(HWND hwnd);
+extern int frameworkKeystrokes, frameworkMotions;
+// Whether a hold is on: the library has the host thread's cursor hidden. On the host thread.
+bool ScriptHoldOn(void);
+
 // Whether the library's keystrokes of a hold of `moves` moves with that mode on, `retrieved` of
 // them retrieved by the thread, are what this framework gives.
 bool FrameworkTrapKeystrokes(int keystrokes, int moves, int retrieved);

@@ -19,6 +19,36 @@ void FrameworkMouseMode(HWND hwnd, bool on)
     glfwSetInputMode(window, GLFW_CURSOR, on ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
 }
 
+static GLFWkeyfun sampleKey;
+static GLFWcursorposfun sampleCursor;
+
+// The library's keystroke as GLFW reports it: GLFW_KEY_UNKNOWN with the extended bit (3.4), with
+// A's scan code too (3.5).
+static void WatchKey(GLFWwindow *window, int key, int scancode, int action, int mods)
+{
+    if (ScriptHoldOn() && key == GLFW_KEY_UNKNOWN && action == GLFW_PRESS &&
+        (scancode == 0x100 || scancode == (0x100 | glfwGetKeyScancode(GLFW_KEY_A))))
+        frameworkKeystrokes++;
+    if (sampleKey)
+        sampleKey(window, key, scancode, action, mods);
+}
+
+static void WatchCursor(GLFWwindow *window, double x, double y)
+{
+    if (ScriptHoldOn())
+        frameworkMotions++;
+    if (sampleCursor)
+        sampleCursor(window, x, y);
+}
+
+// Ahead of the host's own callbacks, which it set before its loop.
+void FrameworkWatch(HWND hwnd)
+{
+    GLFWwindow *window = (GLFWwindow *)GetPropW(hwnd, L"GLFW");
+    sampleKey = glfwSetKeyCallback(window, WatchKey);
+    sampleCursor = glfwSetCursorPosCallback(window, WatchCursor);
+}
+
 POINT FrameworkMousePoint(HWND hwnd)
 {
     double x, y;

@@ -6,8 +6,9 @@
 // sent to the host window runs a probe on the host thread, from inside the framework's loop (the
 // cursor display counter; the framework's mouse mode for the traps, framework.h).
 //
-// It prints the checks of the case, the line the host must print at its end (tests/frameworks/
-// run.cmake compares the two), and a verdict.
+// It prints the checks of the case, what the framework reported (its own events, watched on the
+// host's thread), what the host and the framework must make of the case (tests/frameworks/run.cmake
+// compares it with that and with the host's own lines), and a verdict.
 //
 //   framework_script CASE      CASE: plain, leave, focus, trap_off_before or trap_off_after
 
@@ -80,6 +81,7 @@ static const DWORD kHoldMs = 1500;
 // What the host thread's hooks saw.
 static std::atomic<HWND> hostWindow;
 static std::atomic<int> keyDowns;     // the library's key-downs (sent to the host window)
+static std::atomic<int> steps;        // those of them sent while isHotKeyPressed reads 1.0: moves
 static std::atomic<int> keyUps;       // the library's key-ups
 static std::atomic<int> movesHeld;    // mouse moves retrieved while isHotKeyPressed reads 1.0
 static std::atomic<int> repeats;      // auto-repeat key-downs of A retrieved meanwhile
@@ -93,7 +95,14 @@ static int counterBefore;  // the host thread's cursor display counter before th
 static Morvanec2DLLExports library;  // the exports of the DLL the host loaded
 
 // What a probe does on the host thread.
-enum Probe { kCursorCount, kActivate, kModeOn, kModeOff, kMousePoint };
+enum Probe { kCursorCount, kActivate, kModeOn, kModeOff, kMousePoint, kWatch };
+
+int frameworkKeystrokes, frameworkMotions;
+
+extern "C" bool ScriptHoldOn(void)
+{
+    return CursorCount() < counterBefore;
+}
 
 // Whether the host window holds the capture, as the hosts do for a hold (with the mode off).
 static bool Captured()
@@ -119,6 +128,8 @@ static LRESULT CALLBACK WatchSent(int code, WPARAM wParam, LPARAM lParam)
     if (code == HC_ACTION && m->hwnd == hostWindow) {
         if (m->message == WM_KEYDOWN && m->lParam == MORVANEC2DLL_KEYDOWN_LPARAM) {
             keyDowns++;
+            if (HotKeyPressed())
+                steps++;
             if (offAtRelease && !HotKeyPressed()) {
                 offAtRelease = false;
                 FrameworkMouseMode(m->hwnd, false);
@@ -132,6 +143,7 @@ static LRESULT CALLBACK WatchSent(int code, WPARAM wParam, LPARAM lParam)
             case kModeOn: FrameworkMouseMode(m->hwnd, true); break;
             case kModeOff: FrameworkMouseMode(m->hwnd, false); break;
             case kMousePoint: probePoint = FrameworkMousePoint(m->hwnd); break;
+            case kWatch: FrameworkWatch(m->hwnd); break;
             }
         }
     }
@@ -281,6 +293,7 @@ static Run Drive(const Case &c)
     MovePointerTo(OnScreen(kHeldClient));
     PumpFor(300);
     run.counterBefore = counterBefore = RunProbe(kCursorCount);
+    RunProbe(kWatch);
     HeldKey a('a');
     const DWORD start = GetTickCount();
     a.Press();
@@ -323,7 +336,7 @@ static int Verdict(const Case &c, const Run &run)
     ok &= Check(run.ended, c.ending == Ending::Focus ? "another window taking the focus ended the hold"
                                                      : "letting go of A ended the hold");
     ok &= Check(keyDowns == keyUps, "each library keystroke a key-down and a key-up");
-    ok &= Check(repeats > 0, "A auto-repeated during the hold (started once all the same: see the host's line)");
+    ok &= Check(repeats > 0, "A auto-repeated during the hold (started once all the same: see the host's hold: lines)");
     ok &= Check(run.counterAfter == run.counterBefore, "the cursor display counter balanced after the hold");
     const bool back = SamePoint(run.after, run.held);
     if (c.trap == Trap::None) {
@@ -350,17 +363,20 @@ static int Verdict(const Case &c, const Run &run)
         else
             ok &= Check(!back, "the pointer not at the held point");
     }
-    // The framework's own view, which the host prints when it closes: the keystrokes it reported, if
-    // it reports them, and its steps, all of them but the release's announcement, which a hold
-    // ended by the key alone brings; with the mode on, or the host returning the pointer to a
-    // framework that reports that, its motion events are the framework's own (run.cmake takes any
-    // number for "any").
-    char keystrokes[64] = "";
-    if (kFrameworkReportsKeystrokes)
-        snprintf(keystrokes, sizeof keystrokes, " keystrokes=%d steps=%d", (int)keyDowns,
-                 (int)keyDowns - (c.ending == Ending::Key ? 1 : 0));
+    // The host's own lines (its holds, steps and ends, which run.cmake counts) and the framework's
+    // view: its steps, those sent while the hot key read down (not the release's announcement,
+    // nor what a trap brings after it); the keystrokes the framework reported, if it reports
+    // them; with the mode on, or the host returning the pointer to a framework that reports that,
+    // its motion events are the framework's own (run.cmake takes any number for "any").
+    char keystrokes[64] = "", reported[64] = "";
+    if (kFrameworkReportsKeystrokes) {
+        snprintf(keystrokes, sizeof keystrokes, " keystrokes=%d", (int)keyDowns);
+        snprintf(reported, sizeof reported, " keystrokes=%d", frameworkKeystrokes);
+    }
     const bool ownMotions = c.trap != Trap::None || (run.returns > 0 && kFrameworkReportsReturns);
-    printf("expected: %s: holds=1%s motions=%s ends=1\n", kFrameworkHost, keystrokes, ownMotions ? "any" : "0");
+    printf("framework:%s motions=%d\n", reported, frameworkMotions);
+    printf("expected: %s: holds=1 steps=%d%s motions=%s ends=1\n", kFrameworkHost, (int)steps, keystrokes,
+           ownMotions ? "any" : "0");
     printf("%s\n", ok ? "PASS" : "FAIL");
     fflush(stdout);
     return ok ? 0 : 1;

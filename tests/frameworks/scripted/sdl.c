@@ -20,6 +20,26 @@ void FrameworkMouseMode(HWND hwnd, bool on)
     SDL_free(windows);
 }
 
+// Each event as SDL queues it, inside the window procedure: the library's keystroke is a key-up
+// of A (raw 0 is SDL's own, on focus loss).
+static bool Watch(void *userdata, SDL_Event *event)
+{
+    (void)userdata;
+    if (!ScriptHoldOn())
+        return true;
+    if (event->type == SDL_EVENT_KEY_UP && event->key.scancode == SDL_SCANCODE_A && event->key.raw != 0)
+        frameworkKeystrokes++;
+    else if (event->type == SDL_EVENT_MOUSE_MOTION)
+        frameworkMotions++;
+    return true;
+}
+
+void FrameworkWatch(HWND hwnd)
+{
+    (void)hwnd;
+    SDL_AddEventWatch(Watch, NULL);
+}
+
 // NOTE: in relative mode SDL moves its own idea of the mouse by the raw input's motion, which
 // Windows and Wine 10 give it and Wine 8 does not; it puts the pointer there when the mode goes off.
 POINT FrameworkMousePoint(HWND hwnd)

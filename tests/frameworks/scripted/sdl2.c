@@ -18,6 +18,21 @@ void FrameworkMouseMode(HWND hwnd, bool on)
     SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
 }
 
+// Each event as SDL queues it, inside the window procedure: no key event for a keystroke.
+static int Watch(void *userdata, SDL_Event *event)
+{
+    (void)userdata;
+    if (event->type == SDL_MOUSEMOTION && ScriptHoldOn())
+        frameworkMotions++;
+    return 1;
+}
+
+void FrameworkWatch(HWND hwnd)
+{
+    (void)hwnd;
+    SDL_AddEventWatch(Watch, NULL);
+}
+
 POINT FrameworkMousePoint(HWND hwnd)
 {
     (void)hwnd;
