@@ -28,7 +28,7 @@ function(sample_row name group architecture built)
 endfunction()
 
 # Where the build step puts them: bin/ (the demo), the release zip's sample/ built as its guide
-# says (tests/frameworks/), tests/languages/, tests/dotnet/ (MORVANEC_DOTNET_PUBLISHED in the
+# says (tests/frameworks/; for the arm64 zip, tests/arm64-runtime/), tests/languages/, tests/dotnet/ (MORVANEC_DOTNET_PUBLISHED in the
 # ARM64 build, which takes the x64 build's publish).
 set(frameworks ${CMAKE_BINARY_DIR}/frameworks/unpacked/${MORVANEC_PACKAGE_NAME}/sample/build)
 set(have_frameworks FALSE)
@@ -58,6 +58,13 @@ if(MORVANEC_RUSTC AND EXISTS ${MORVANEC_RUSTC})
 endif()
 
 sample_row(demo input x64 TRUE -- ${CMAKE_BINARY_DIR}/bin/morvanec_demo.exe)
+# The arm64 zip's sample/demo.cpp as its guide builds it, with the ARM64 C runtime (tests/arm64-runtime/).
+set(have_arm64_demo FALSE)
+if(MORVANEC_ARM64_RUNTIME_HOSTS)
+  set(have_arm64_demo TRUE)
+endif()
+sample_row(demo runtime arm64 ${have_arm64_demo} --
+  ${MORVANEC_ARM64_RUNTIME_HOSTS}/sample-test/unpacked/${MORVANEC_PACKAGE_NAME}/sample/build/demo.exe)
 sample_row(glfw_host frameworks x64 ${have_frameworks} -- ${frameworks}/glfw_host.exe)
 sample_row(sdl2_host frameworks x64 ${have_frameworks} -- ${frameworks}/sdl2_host.exe)
 # Under Wine 8 as Windows 8.1: SDL 3.2.10 faults on Wine 8's uxtheme otherwise (tests/frameworks/run.cmake).
