@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Holds one sample host (a row of tests/samples/CMakeLists.txt) to the rules of a good host, with
+# Holds one sample host (a row of tests/samples/table.cmake) to the rules of a good host, with
 # real input through the X server, as a person would use it, and from outside: what the host
 # prints for its user, where the X server's pointer is, the host's exit code. The host prints
 #   ready: ..., client W x H at screen (X, Y), ...   once its window is up and the hook in place
