@@ -145,13 +145,19 @@ void PumpFor(DWORD ms)
     PumpUntil(NULL, ms);
 }
 
+/* A thread still running when the wait gives up may call into the library after the tear-down
+   has unloaded it, and would fault in whatever runs next: the program ends there, failed. */
 BOOL RunThread(LPTHREAD_START_ROUTINE run, void *param)
 {
     HANDLE thread = CreateThread(NULL, 0, run, param, 0, NULL);
-    BOOL ended = thread && WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
-    if (thread)
-        CloseHandle(thread);
-    return CheckTrue(ended, "a second thread runs to its end");
+    if (!CheckTrue(thread != NULL, "a second thread starts"))
+        return FALSE;
+    if (!CheckTrue(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0, "a second thread runs to its end")) {
+        Print("the second thread is still running after 10 s: the program ends here\n");
+        ExitProcess(1);
+    }
+    CloseHandle(thread);
+    return TRUE;
 }
 
 BOOL LoadLib(void)

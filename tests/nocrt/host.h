@@ -94,7 +94,8 @@ void Pump(void);
 void PumpFor(DWORD ms);
 BOOL PumpUntil(BOOL (*done)(void), DWORD ms);
 
-/* Runs a second thread to its end; whether it started and ended within 10 s (a check). */
+/* Runs a second thread to its end; whether it started (a check). One still running after 10 s
+   fails a check and ends the program. */
 BOOL RunThread(LPTHREAD_START_ROUTINE run, void *param);
 
 /* enable, then let the hook capture window A, its log cleared. */
